@@ -1,0 +1,70 @@
+// The run, in order: arguments, both inputs opened, banner and notice, a check
+// that fixed.txt is not an input, fixed.txt created, the pairs, closing.
+#include "driver.h"
+
+#include <string_view>
+
+#include "fixed_file.h"
+#include "line_source.h"
+#include "platform.h"
+
+namespace {
+
+// Prints the messages and flushes them; a console that cannot be written to
+// makes a completed run fail too.
+int finish(int status, std::string_view message) {
+  bool printed = write_console(message);
+  if (!flush_console() || !printed) return status == exit_done ? exit_failed : status;
+  return status;
+}
+
+// Closes both inputs; false when either close reports an error.
+bool close_inputs(LineSource& original, LineSource& translation) {
+  bool original_closed = close(original);
+  bool translation_closed = close(translation);
+  return original_closed && translation_closed;
+}
+
+}  // namespace
+
+int run_driver(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 3) return finish(exit_usage, "Syntax: LINEMEND original.txt translation.txt\n");
+  const std::string& original_path = arguments[1];
+  const std::string& translation_path = arguments[2];
+
+  LineSource original, translation;
+  bool original_open = open(original, original_path);
+  bool translation_open = open(translation, translation_path);  // tried even if the first failed
+  if (!original_open || !translation_open) {
+    close_inputs(original, translation);
+    return finish(exit_failed, "Error opening input files.");
+  }
+
+  std::string banner = "Generating fixed.txt from original '";
+  banner += original_path;
+  banner += "' and bad translation '";
+  banner += translation_path;
+  banner += "'\nLines are paired by position only and the result is not verified,\n";
+  banner += "but it's worth a try.";
+  // Shown now, before the pairing, which may take a while.
+  bool printed = write_console(banner) && flush_console();
+
+  if (is_same_file(original.file, fixed_file_name) || is_same_file(translation.file, fixed_file_name)) {
+    close_inputs(original, translation);
+    return finish(exit_failed, "\nError: fixed.txt is one of the input files.\n");
+  }
+  FixedFileWriter writer;
+  if (!create_fixed_file(writer)) {
+    close_inputs(original, translation);
+    return finish(exit_failed, "\nError creating fixed.txt.\n");
+  }
+  write_header(writer);
+  pair_lines(original, translation, writer);
+  bool written = close(writer);
+  bool read_ok = !original.read_failed && !translation.read_failed;
+  read_ok = close_inputs(original, translation) && read_ok;
+
+  if (!written) return finish(exit_failed, "\nError writing fixed.txt.\n");
+  if (!read_ok) return finish(exit_failed, "\nError reading input files.\n");
+  return finish(printed ? exit_done : exit_failed, "Done. No guarantees.\n");
+}

@@ -1,0 +1,18 @@
+// The command-line driver: checks the arguments, owns the three files for the
+// run, prints every console message and yields the exit status.
+#ifndef LINEMEND_DRIVER_H_
+#define LINEMEND_DRIVER_H_
+
+#include <string>
+#include <vector>
+
+// Exit statuses.
+constexpr int exit_done = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;
+
+// Runs linemend on `arguments` (argument 0 is the program's name) and yields
+// the exit status.
+int run_driver(const std::vector<std::string>& arguments);
+
+#endif  // LINEMEND_DRIVER_H_

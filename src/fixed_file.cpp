@@ -1,0 +1,72 @@
+// Writing the fixed file and the pairing loop.
+#include "fixed_file.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void flush(FixedFileWriter& writer) {
+  if (writer.used > 0 && !writer.failed && !write_file(writer.file, writer.buffer, writer.used))
+    writer.failed = true;
+  writer.used = 0;
+}
+
+void write_bytes(FixedFileWriter& writer, std::string_view bytes) {
+  if (bytes.size() > write_buffer_size - writer.used) {
+    flush(writer);
+    if (bytes.size() >= write_buffer_size) {  // a long line goes out directly
+      if (!writer.failed && !write_file(writer.file, bytes.data(), bytes.size()))
+        writer.failed = true;
+      return;
+    }
+  }
+  std::memcpy(writer.buffer + writer.used, bytes.data(), bytes.size());
+  writer.used += bytes.size();
+}
+
+void write_line(FixedFileWriter& writer, std::string_view line) {
+  write_bytes(writer, line);
+  if (line.empty() || line.back() != '\n') write_bytes(writer, "\n");
+}
+
+}  // namespace
+
+bool create_fixed_file(FixedFileWriter& writer) {
+  writer = FixedFileWriter();
+  writer.buffer = static_cast<char*>(std::malloc(write_buffer_size));
+  if (writer.buffer == nullptr) return false;
+  writer.file = create_file_for_writing(fixed_file_name);
+  if (writer.file != no_file) return true;
+  std::free(writer.buffer);
+  writer.buffer = nullptr;
+  return false;
+}
+
+void write_header(FixedFileWriter& writer) { write_bytes(writer, fixed_file_header); }
+
+void write_pair(FixedFileWriter& writer, std::string_view original, std::string_view translation) {
+  write_line(writer, original);
+  write_line(writer, translation);
+}
+
+void pair_lines(LineSource& original, LineSource& translation, FixedFileWriter& writer) {
+  while (!at_end(original) && !writer.failed) {
+    std::optional<std::string_view> original_line = read_kept_line(original);
+    if (!original_line) return;
+    // An original line with no translation left is not written.
+    std::optional<std::string_view> translation_line = read_kept_line(translation);
+    if (!translation_line) return;
+    write_pair(writer, *original_line, *translation_line);
+    if (original_line->starts_with("!!!")) return;
+  }
+}
+
+bool close(FixedFileWriter& writer) {
+  flush(writer);
+  bool closed = close_file(writer.file);
+  bool written = closed && !writer.failed;
+  std::free(writer.buffer);
+  writer = FixedFileWriter();
+  return written;
+}

@@ -1,0 +1,130 @@
+// Reading kept lines. The decoding follows Windows text mode: a CR directly
+// before an LF is dropped, any other CR stays, and a Ctrl-Z ends the data. A CR
+// LF pair always ends a line, so the CR is dropped once the whole line is in
+// the buffer, wherever the pair fell between two reads; the only other work on
+// the bytes is one memchr per read for Ctrl-Z and one per line for the LF.
+#include "line_source.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char ctrl_z = 0x1A;
+
+bool is_skipped_first_byte(unsigned char first) { return first == '/' || first <= 0x0D; }
+
+// Moves the unread bytes to the front of the buffer and makes room for one
+// more block after them, doubling the buffer when a long line needs it.
+bool make_room(LineSource& source) {
+  if (source.begin > 0) {
+    std::memmove(source.buffer, source.buffer + source.begin, source.end - source.begin);
+    source.end -= source.begin;
+    source.begin = 0;
+  }
+  std::size_t needed = source.end + source.block_size;
+  if (needed <= source.capacity) return true;
+  std::size_t grown = source.capacity * 2;
+  while (grown < needed) grown *= 2;
+  char* bigger = static_cast<char*>(std::realloc(source.buffer, grown));
+  if (bigger == nullptr) return false;
+  source.buffer = bigger;
+  source.capacity = grown;
+  return true;
+}
+
+// Reads one block after the unread bytes. False when no byte came: the data
+// has ended (the end-of-file indicator is then set) or a read failed.
+bool fill(LineSource& source) {
+  if (source.read_failed) return false;
+  if (source.data_ended) {
+    source.end_of_file = true;
+    return false;
+  }
+  if (!make_room(source)) {  // no memory for a line this long
+    source.read_failed = true;
+    return false;
+  }
+  char* start = source.buffer + source.end;
+  std::ptrdiff_t got = read_file(source.file, start, source.block_size);
+  if (got < 0) {
+    source.read_failed = true;
+    return false;
+  }
+  if (auto* stop = static_cast<char*>(std::memchr(start, ctrl_z, static_cast<std::size_t>(got)))) {
+    // A file ends at its Ctrl-Z; a console drops the rest of that read only,
+    // and ends when the Ctrl-Z is the first byte of a read.
+    got = stop - start;
+    if (!source.character_device || got == 0) source.data_ended = true;
+  }
+  if (got == 0) {
+    source.data_ended = source.end_of_file = true;
+    return false;
+  }
+  source.end += static_cast<std::size_t>(got);
+  return true;
+}
+
+// Hands out the `length` bytes at `start`, the last of them an LF, with a CR
+// directly before that LF dropped.
+std::string_view decoded_line(char* start, std::size_t length) {
+  if (length >= 2 && start[length - 2] == '\r') {
+    start[length - 2] = '\n';
+    --length;
+  }
+  return std::string_view(start, length);
+}
+
+}  // namespace
+
+bool open(LineSource& source, const std::string& path, std::size_t block_size) {
+  source = LineSource();
+  source.file = open_file_for_reading(path);
+  if (source.file == no_file) return false;
+  source.character_device = is_character_device(source.file);
+  source.block_size = block_size > 0 ? block_size : 1;
+  source.capacity = 2 * source.block_size;
+  source.buffer = static_cast<char*>(std::malloc(source.capacity));
+  return source.buffer != nullptr;
+}
+
+bool at_end(const LineSource& source) { return source.end_of_file; }
+
+std::optional<std::string_view> read_kept_line(LineSource& source) {
+  for (;;) {
+    if (source.begin == source.end && !fill(source)) return std::nullopt;
+    bool skipped = is_skipped_first_byte(static_cast<unsigned char>(source.buffer[source.begin]));
+    std::size_t scanned = source.begin;  // no LF before this offset
+    for (;;) {
+      char* start = source.buffer + source.begin;
+      if (auto* lf = static_cast<char*>(std::memchr(source.buffer + scanned, '\n', source.end - scanned))) {
+        std::size_t length = static_cast<std::size_t>(lf - start) + 1;
+        source.begin += length;
+        if (skipped) break;
+        return decoded_line(start, length);
+      }
+      // The line goes on past the bytes read so far. A skipped line is not
+      // kept: only the fact that it is being skipped is.
+      if (skipped) source.begin = source.end;
+      std::size_t unread = source.end - source.begin;
+      if (!fill(source)) {
+        if (skipped || unread == 0 || source.read_failed) return std::nullopt;
+        start = source.buffer + source.begin;  // the last line, with no LF
+        source.begin = source.end;
+        return std::string_view(start, unread);
+      }
+      scanned = source.begin + unread;  // fill() moved the unread bytes to the front
+    }
+  }
+}
+
+bool is_skipped_line(std::string_view line) {
+  return line.empty() || is_skipped_first_byte(static_cast<unsigned char>(line[0]));
+}
+
+bool close(LineSource& source) {
+  bool closed = source.file == no_file || close_file(source.file);
+  std::free(source.buffer);
+  source = LineSource();
+  return closed;
+}

@@ -1,0 +1,49 @@
+// LineSource: reads one input file line by line, decoding it as Windows reads
+// a file in text mode, and hands out only the kept lines.
+#ifndef LINEMEND_LINE_SOURCE_H_
+#define LINEMEND_LINE_SOURCE_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+// Bytes read from the file per call, unless open() is given another size.
+constexpr std::size_t default_block_size = 128 * 1024;
+
+// One input file open for reading. The buffer holds the bytes read ahead and
+// grows only to hold the longest kept line.
+struct LineSource {
+  FileHandle file = no_file;
+  bool character_device = false;  // a terminal or console: Ctrl-Z ends only its own read
+  bool end_of_file = false;       // a read found no more data; stays set
+  bool data_ended = false;        // the data ended (end or Ctrl-Z): read no further
+  bool read_failed = false;       // a read reported an error; stays set
+  char* buffer = nullptr;
+  std::size_t capacity = 0;   // size of buffer
+  std::size_t block_size = 0; // bytes asked of each read
+  std::size_t begin = 0;      // first unread byte in buffer
+  std::size_t end = 0;        // one past the last unread byte
+};
+
+// Opens `path` for reading; false when it cannot be opened or is a folder.
+bool open(LineSource& source, const std::string& path,
+          std::size_t block_size = default_block_size);
+
+// Whether a read has met the end of the data.
+bool at_end(const LineSource& source);
+
+// The next kept line: its bytes up to and including its LF (a CR LF read as
+// LF), or without LF when the data ends first. None at the end of the data or
+// on a read error. The view stays valid until the next read from `source`.
+std::optional<std::string_view> read_kept_line(LineSource& source);
+
+// Whether the line is passed over: its first byte is '/' or 0x00 to 0x0D.
+bool is_skipped_line(std::string_view line);
+
+// Releases the file and the buffer; false when closing reports an error.
+bool close(LineSource& source);
+
+#endif  // LINEMEND_LINE_SOURCE_H_

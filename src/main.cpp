@@ -1,0 +1,5 @@
+// linemend: pairs the lines of an original file and a translation into fixed.txt.
+#include "driver.h"
+#include "platform.h"
+
+int main(int argc, char** argv) { return run_driver(command_line_arguments(argc, argv)); }
