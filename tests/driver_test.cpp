@@ -1,0 +1,166 @@
+// End to end: the built program's console output, fixed.txt and exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string precious = "an earlier fixed.txt\n";
+
+TEST_F(LinemendRun, CompletedRunPrintsFourMessagesAndWritesThePairs) {
+  write("original.txt", "// Menu texts\r\nNew game\r\n\r\nLoad game\r\n// end of menu\r\n!!! end\r\nunused\r\n");
+  write("translation.txt", "// Menütexte\r\nNeues Spiel\r\n\r\nSpiel laden\r\nEnde\r\nunbenutzt\r\n");
+  RunResult result = run({"original.txt", "translation.txt"});
+  EXPECT_EQ(result.out, banner("original.txt", "translation.txt") + console(done_message));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "New game\nNeues Spiel\nLoad game\nSpiel laden\n!!! end\nEnde\n");
+}
+
+TEST_F(LinemendRun, TooFewArgumentsPrintTheUsageLineOnly) {
+  write("original.txt", "A\n");
+  write("fixed.txt", precious);
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"original.txt"}}) {
+    RunResult result = run(arguments);
+    EXPECT_EQ(result.out, console(usage_message));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(fixed(), precious);
+  }
+}
+
+TEST_F(LinemendRun, ArgumentsAfterTheSecondAreIgnored) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  RunResult result = run({"o.txt", "t.txt", "missing.txt", "--help"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+}
+
+TEST_F(LinemendRun, InputsThatCannotBeOpenedLeaveFixedTxtAlone) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  std::filesystem::create_directory(path("folder"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"missing.txt", "t.txt"}, {"o.txt", "missing.txt"}, {"missing.txt", "gone.txt"},
+      {"folder", "t.txt"},      {"o.txt", "folder"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    RunResult result = run(arguments);
+    EXPECT_EQ(result.out, "Error opening input files.");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(fixed(), precious);
+  }
+}
+
+TEST_F(LinemendRun, FixedTxtAsAnInputIsRefusedAndLeftAlone) {
+  write("fixed.txt", "A\nB\n");
+  write("t.txt", "a\nb\n");
+  std::filesystem::create_hard_link(path("fixed.txt"), path("hard.txt"));
+  std::filesystem::create_symlink("fixed.txt", path("soft.txt"));
+  std::filesystem::create_directory(path("sub"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"fixed.txt", "t.txt"}, {"t.txt", "fixed.txt"}, {"hard.txt", "t.txt"},
+      {"t.txt", "soft.txt"},  {"sub/../fixed.txt", "t.txt"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    RunResult result = run(arguments);
+    EXPECT_EQ(result.out, banner(arguments[0], arguments[1]) +
+                              console("\nError: fixed.txt is one of the input files.\n"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(fixed(), "A\nB\n");
+  }
+}
+
+TEST_F(LinemendRun, FixedTxtThatCannotBeCreatedIsReported) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  std::filesystem::create_directory(path("fixed.txt"));
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console("\nError creating fixed.txt.\n"));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(path("fixed.txt")));
+}
+
+TEST_F(LinemendRun, AFullDiskIsReported) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  std::filesystem::create_symlink("/dev/full", path("fixed.txt"));
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console("\nError writing fixed.txt.\n"));
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(LinemendRun, AReadErrorIsReported) {
+  write("o.txt", "A\nB\n");
+  RunResult result = run({"o.txt", "/proc/self/mem"});  // reading it at offset 0 fails
+  EXPECT_EQ(result.out, banner("o.txt", "/proc/self/mem") + console("\nError reading input files.\n"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(fixed(), fixed_header);
+}
+
+TEST_F(LinemendRun, BannerShowsTheArgumentsAsGiven) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"my original.txt", "sub/../my translation.txt"},
+      {"it's \"quoted\".txt", "100% %s %n %d.txt"},
+      {"оригинал.txt", "翻訳 ファイル.txt"},
+  };
+  std::filesystem::create_directory(path("sub"));
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    write(arguments[0], "A\n");
+    write(arguments[1], "a\n");
+    RunResult result = run(arguments);
+    EXPECT_EQ(result.out, banner(arguments[0], arguments[1]) + console(done_message));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+  }
+}
+
+TEST_F(LinemendRun, TheSamePathTwiceDoublesEachLine) {
+  write("same.txt", "A\n// c\nB\n");
+  RunResult result = run({"same.txt", "same.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "A\nA\nB\nB\n");
+}
+
+TEST_F(LinemendRun, AShortTranslationEndsTheRunNormally) {
+  write("o.txt", "A\nB\nC\n");
+  write("t.txt", "a\n");
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+}
+
+TEST_F(LinemendRun, EmptyOriginalWritesTheHeaderAlone) {
+  write("o.txt", "// only a comment\r\n\r\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header);
+}
+
+TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsTheRun) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  RunResult result = run({"o.txt", "t.txt"}, "/dev/full");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "e2e_support.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#ifndef LINEMEND_DEFAULT_BINARY
+#error "LINEMEND_DEFAULT_BINARY must name the built linemend"
+#endif
+
+namespace {
+
+std::string setting(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+}  // namespace
+
+const std::string usage_message = "Syntax: LINEMEND original.txt translation.txt\n";
+const std::string done_message = "Done. No guarantees.\n";
+const std::string fixed_header =
+    "// ZUV Fixed Translation file. Check that this works before distribion.\n";
+
+std::string console(const std::string& text) {
+  if (setting("LINEMEND_CONSOLE_CRLF", "0") != "1") return text;
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
+std::string banner(const std::string& original, const std::string& translation) {
+  return console("Generating fixed.txt from original '" + original + "' and bad translation '" +
+                 translation +
+                 "'\nLines are paired by position only and the result is not verified,\n"
+                 "but it's worth a try.");
+}
+
+bool runs_through_runner() { return !setting("LINEMEND_RUNNER", "").empty(); }
+
+RunResult LinemendRun::run(const std::vector<std::string>& arguments, const std::string& stdout_path) {
+  std::vector<std::string> command;
+  std::istringstream runner(setting("LINEMEND_RUNNER", ""));
+  for (std::string word; runner >> word;) command.push_back(word);
+  command.push_back(setting("LINEMEND_BINARY", LINEMEND_DEFAULT_BINARY));
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_command(command, dir_.root, stdout_path);
+}

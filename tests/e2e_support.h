@@ -1,0 +1,46 @@
+// Running the built linemend in a folder of its own, for the end-to-end tests.
+// Settings, from the environment:
+//   LINEMEND_BINARY        the program to test (default: the one just built)
+//   LINEMEND_RUNNER        a command to run it through, such as "wine"
+//   LINEMEND_CONSOLE_CRLF  "1" when its console line end is CR LF
+#ifndef LINEMEND_E2E_SUPPORT_H_
+#define LINEMEND_E2E_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+// The console line end of the program under test applied to `text`.
+std::string console(const std::string& text);
+
+// What a completed run prints before its last message.
+std::string banner(const std::string& original, const std::string& translation);
+
+extern const std::string usage_message;
+extern const std::string done_message;
+
+// Whether the program under test runs through a runner (another platform's build).
+bool runs_through_runner();
+
+// A fresh folder in which to run linemend; fixed.txt is created there.
+class LinemendRun : public testing::Test {
+ protected:
+  // Runs linemend with `arguments` in the folder.
+  RunResult run(const std::vector<std::string>& arguments, const std::string& stdout_path = "");
+  // `name` inside the folder.
+  std::string path(const std::string& name) const { return dir_.path(name); }
+  void write(const std::string& name, const std::string& bytes) { write_test_file(path(name), bytes); }
+  std::string read(const std::string& name) const { return read_test_file(path(name)); }
+  // fixed.txt's bytes.
+  std::string fixed() const { return read("fixed.txt"); }
+
+  TempDir dir_;
+};
+
+// The header every fixed.txt begins with.
+extern const std::string fixed_header;
+
+#endif  // LINEMEND_E2E_SUPPORT_H_

@@ -1,0 +1,183 @@
+// The reader: text-mode decoding, the skip rule, long lines, Ctrl-Z, errors.
+#include "line_source.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Read sizes from one byte up, so that every CR LF pair and every line end
+// falls on a block boundary in some run.
+const std::size_t block_sizes[] = {1, 2, 3, 7, 64, default_block_size};
+
+std::vector<std::string> kept_lines(const std::string& path, std::size_t block_size) {
+  LineSource source;
+  EXPECT_TRUE(open(source, path, block_size));
+  std::vector<std::string> lines;
+  while (std::optional<std::string_view> line = read_kept_line(source)) lines.emplace_back(*line);
+  EXPECT_TRUE(at_end(source));
+  EXPECT_FALSE(source.read_failed);
+  EXPECT_TRUE(close(source));
+  return lines;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> kept;
+};
+
+const std::string long_text(3000, 'x');
+
+const ReaderCase reader_cases[] = {
+    {"crlf read as lf", "A\r\nB\r\n", {"A\n", "B\n"}},
+    {"lone cr stays inside a line", "A\rB\n", {"A\rB\n"}},
+    {"only the cr before the lf goes", "A\r\r\nB\r\r\r\n", {"A\r\n", "B\r\r\n"}},
+    {"cr as the last byte stays", "A\nB\r", {"A\n", "B\r"}},
+    {"last line without lf", "A\nlast", {"A\n", "last"}},
+    {"empty file", "", {}},
+    {"comments and empty lines only", "// c\n\n/x\r\n\r\n//\n", {}},
+    {"spaces are kept, a tab is not", "  \n\t\n \t\n", {"  \n", " \t\n"}},
+    {"space before slashes is kept", " //x\n\t//x\n/x\n//x\n", {" //x\n"}},
+    {"skip rule at its boundaries",
+     "\x00z\n\x01z\n\x09z\n\x0bz\n\x0cz\n\x0dz\n\x0ez\n.z\n/z\n0z\n!z\n#z\n"s,
+     {"\x0ez\n", ".z\n", "0z\n", "!z\n", "#z\n"}},
+    {"bytes above 0x7f are kept", "\xef\xbb\xbf// bom\n\xff\n\x80x\n", {"\xef\xbb\xbf// bom\n", "\xff\n", "\x80x\n"}},
+    {"nul bytes are ordinary", "A\0B\nC\0\n"s, {"A\0B\n"s, "C\0\n"s}},
+    {"ctrl-z ends the data mid-line", "A\nB\x1a" "C\nD\n", {"A\n", "B"}},
+    {"ctrl-z at the start ends everything", "\x1a" "A\n", {}},
+    {"cr before ctrl-z stays", "A\r\x1a\n", {"A\r"}},
+    {"ctrl-z in a skipped line ends the data", "//\x1a\nA\n", {}},
+    {"a line of 898 bytes is one line", std::string(898, 'q') + "\n/x\n", {std::string(898, 'q') + "\n"}},
+    {"a long kept line is whole", long_text + "\r\n" + "/" + long_text + "\nK\n", {long_text + "\n", "K\n"}},
+    {"a long last line without lf", "/\n" + long_text, {long_text}},
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
+
+class ReaderTable : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderTable, GivesTheKeptLinesAtEveryBlockSize) {
+  TempDir dir;
+  std::string path = dir.path("input.txt");
+  write_test_file(path, GetParam().input);
+  for (std::size_t block_size : block_sizes) {
+    SCOPED_TRACE("block size " + std::to_string(block_size));
+    EXPECT_EQ(kept_lines(path, block_size), GetParam().kept);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReaderTable, testing::ValuesIn(reader_cases),
+                         [](const testing::TestParamInfo<ReaderCase>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.name)) name += std::isalnum(c) ? c : '_';
+                           return name;
+                         });
+
+TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
+  TempDir dir;
+  write_test_file(dir.path("lf"), "A\r\nB\r\n");
+  write_test_file(dir.path("nolf"), "A\nB");
+  for (std::size_t block_size : block_sizes) {
+    SCOPED_TRACE("block size " + std::to_string(block_size));
+    LineSource ended;
+    ASSERT_TRUE(open(ended, dir.path("lf"), block_size));
+    EXPECT_EQ(read_kept_line(ended), "A\n");
+    EXPECT_EQ(read_kept_line(ended), "B\n");
+    EXPECT_FALSE(at_end(ended));
+    EXPECT_EQ(read_kept_line(ended), std::nullopt);
+    EXPECT_TRUE(at_end(ended));
+    EXPECT_EQ(read_kept_line(ended), std::nullopt);
+    close(ended);
+
+    LineSource unended;
+    ASSERT_TRUE(open(unended, dir.path("nolf"), block_size));
+    EXPECT_EQ(read_kept_line(unended), "A\n");
+    EXPECT_EQ(read_kept_line(unended), "B");
+    EXPECT_TRUE(at_end(unended));
+    close(unended);
+  }
+}
+
+TEST(LineSourceTest, SkipRuleLooksAtTheFirstByteOnly) {
+  EXPECT_TRUE(is_skipped_line("/"));
+  EXPECT_TRUE(is_skipped_line("\n"));
+  EXPECT_TRUE(is_skipped_line("\r\n"));
+  EXPECT_TRUE(is_skipped_line("\0abc"s));
+  EXPECT_FALSE(is_skipped_line("\x0e"));
+  EXPECT_FALSE(is_skipped_line(" //"));
+  EXPECT_FALSE(is_skipped_line("\x80"));
+  EXPECT_FALSE(is_skipped_line("\xff"));
+}
+
+TEST(LineSourceTest, SkippedLinesOfAnyLengthAreNotHeld) {
+  TempDir dir;
+  std::string path = dir.path("input.txt");
+  std::string comment_then_nuls(1 << 20, 'c');
+  comment_then_nuls[0] = '/';
+  comment_then_nuls.append("\n").append(1 << 20, '\0').append("\nK\n");
+  write_test_file(path, comment_then_nuls);
+  LineSource source;
+  ASSERT_TRUE(open(source, path, 4096));
+  std::size_t capacity = source.capacity;
+  EXPECT_EQ(read_kept_line(source), "K\n");
+  EXPECT_EQ(source.capacity, capacity);
+  close(source);
+}
+
+TEST(LineSourceTest, ReadErrorYieldsNoLineAndIsRemembered) {
+  LineSource source;
+  ASSERT_TRUE(open(source, "/proc/self/mem"));  // reading at offset 0 fails
+  EXPECT_EQ(read_kept_line(source), std::nullopt);
+  EXPECT_TRUE(source.read_failed);
+  EXPECT_FALSE(at_end(source));
+  EXPECT_EQ(read_kept_line(source), std::nullopt);
+  close(source);
+}
+
+TEST(LineSourceTest, FoldersAndMissingFilesDoNotOpen) {
+  TempDir dir;
+  LineSource source;
+  EXPECT_FALSE(open(source, dir.root));
+  EXPECT_TRUE(close(source));
+  EXPECT_FALSE(open(source, dir.path("missing")));
+  EXPECT_TRUE(close(source));
+}
+
+// A terminal delivers one typed line per read. A Ctrl-Z drops the rest of its
+// read and the line goes on in the next; a Ctrl-Z that begins a read ends it.
+TEST(LineSourceTest, TerminalCtrlZEndsOnlyItsOwnRead) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios mode;
+  ASSERT_EQ(tcgetattr(slave, &mode), 0);
+  mode.c_lflag &= ~(ISIG | ECHO | IEXTEN);  // Ctrl-Z is data, not a signal
+  mode.c_lflag |= ICANON;                   // one line per read
+  mode.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
+  std::string typed = "abc\x1axyz\ndef\n// note\nghi\x1a\n\x1a\nnever\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+
+  LineSource source;
+  ASSERT_TRUE(open(source, ptsname(master)));
+  EXPECT_TRUE(source.character_device);
+  EXPECT_EQ(read_kept_line(source), "abcdef\n");
+  EXPECT_EQ(read_kept_line(source), "ghi");
+  EXPECT_TRUE(at_end(source));
+  EXPECT_EQ(read_kept_line(source), std::nullopt);
+  close(source);
+  close(slave);
+  close(master);
+}
+
+}  // namespace
