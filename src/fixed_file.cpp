@@ -25,9 +25,15 @@ void write_bytes(FixedFileWriter& writer, std::string_view bytes) {
   writer.used += bytes.size();
 }
 
-void write_line(FixedFileWriter& writer, std::string_view line) {
-  write_bytes(writer, line);
-  if (line.empty() || line.back() != '\n') write_bytes(writer, "\n");
+void write_line(FixedFileWriter& writer, std::string_view text) {
+  if (text.size() < write_buffer_size - writer.used) {  // the common case: room for it and its LF
+    std::memcpy(writer.buffer + writer.used, text.data(), text.size());
+    writer.used += text.size();
+    writer.buffer[writer.used++] = '\n';
+    return;
+  }
+  write_bytes(writer, text);
+  write_bytes(writer, "\n");
 }
 
 }  // namespace

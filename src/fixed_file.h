@@ -33,8 +33,8 @@ bool create_fixed_file(FixedFileWriter& writer);
 // Writes the header line.
 void write_header(FixedFileWriter& writer);
 
-// Writes the original line, then the translation line, each ending in an LF
-// (one is added to a line that has none).
+// Writes the original line's text, then the translation line's, each followed
+// by an LF.
 void write_pair(FixedFileWriter& writer, std::string_view original, std::string_view translation);
 
 // Pairs kept lines until the original ends, the translation runs out, a read

@@ -4,28 +4,38 @@
 #define LINEMEND_LINE_SOURCE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform.h"
 
-// Bytes read from the file per call, unless open() is given another size.
+// New bytes taken from the file at a time, unless open() is given another size.
 constexpr std::size_t default_block_size = 128 * 1024;
 
-// One input file open for reading. The buffer holds the bytes read ahead and
-// grows only to hold the longest kept line.
+// One input file open for reading. A regular file is read through a window
+// mapped onto it; anything else (a pipe, a terminal) through read() into a
+// buffer. Either holds the bytes ahead and grows only for the longest kept line.
 struct LineSource {
   FileHandle file = no_file;
   bool character_device = false;  // a terminal or console: Ctrl-Z ends only its own read
   bool end_of_file = false;       // a read found no more data; stays set
-  bool data_ended = false;        // the data ended (end or Ctrl-Z): read no further
+  bool data_ended = false;        // there is no data after `end`
   bool read_failed = false;       // a read reported an error; stays set
+  std::size_t block_size = 0;     // new bytes taken at a time
+  const char* data = nullptr;     // the buffer or the mapped window
+  std::size_t begin = 0;          // first unread byte in data
+  std::size_t end = 0;            // one past the last byte taken
+  // Reading through read():
   char* buffer = nullptr;
-  std::size_t capacity = 0;   // size of buffer
-  std::size_t block_size = 0; // bytes asked of each read
-  std::size_t begin = 0;      // first unread byte in buffer
-  std::size_t end = 0;        // one past the last unread byte
+  std::size_t capacity = 0;
+  // Reading through a map: data is `window_length` bytes of the file from
+  // `window_offset`; `data_size` is the file's size, or where a Ctrl-Z ends it.
+  bool mapped = false;
+  std::uint64_t data_size = 0;
+  std::uint64_t window_offset = 0;
+  std::size_t window_length = 0;
 };
 
 // Opens `path` for reading; false when it cannot be opened or is a folder.
@@ -35,15 +45,15 @@ bool open(LineSource& source, const std::string& path,
 // Whether a read has met the end of the data.
 bool at_end(const LineSource& source);
 
-// The next kept line: its bytes up to and including its LF (a CR LF read as
-// LF), or without LF when the data ends first. None at the end of the data or
-// on a read error. The view stays valid until the next read from `source`.
+// The text of the next kept line, without its line end (an LF, or a CR LF),
+// or up to the end of the data for a last line that has none. None at the end
+// of the data or on a read error. Valid until the next read from `source`.
 std::optional<std::string_view> read_kept_line(LineSource& source);
 
 // Whether the line is passed over: its first byte is '/' or 0x00 to 0x0D.
 bool is_skipped_line(std::string_view line);
 
-// Releases the file and the buffer; false when closing reports an error.
+// Releases the file and the memory; false when closing reports an error.
 bool close(LineSource& source);
 
 #endif  // LINEMEND_LINE_SOURCE_H_

@@ -108,8 +108,8 @@ TEST_F(FixedFileTest, ReadingStopsRightAfterTheMarker) {
   ASSERT_TRUE(create_fixed_file(writer));
   pair_lines(original, translation, writer);
   EXPECT_TRUE(close(writer));
-  EXPECT_EQ(read_kept_line(original), "rest\n");
-  EXPECT_EQ(read_kept_line(translation), "c\n");
+  EXPECT_EQ(read_kept_line(original), "rest");
+  EXPECT_EQ(read_kept_line(translation), "c");
   close(original);
   close(translation);
 }
@@ -142,7 +142,7 @@ TEST_F(FixedFileTest, WriteFailureIsReportedByClose) {
   FixedFileWriter writer;
   ASSERT_TRUE(create_fixed_file(writer));
   write_header(writer);
-  write_pair(writer, "A\n", "a\n");
+  write_pair(writer, "A", "a");
   EXPECT_FALSE(close(writer));
 }
 

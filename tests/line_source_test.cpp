@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -31,6 +32,20 @@ std::vector<std::string> kept_lines(const std::string& path, std::size_t block_s
   return lines;
 }
 
+// The same, with `input` arriving through a pipe, which is read, not mapped.
+std::vector<std::string> kept_lines_through_pipe(const std::string& input, std::size_t block_size) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    EXPECT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(ends[1]);
+  });
+  std::vector<std::string> lines = kept_lines("/dev/fd/" + std::to_string(ends[0]), block_size);
+  writer.join();
+  close(ends[0]);
+  return lines;
+}
+
 struct ReaderCase {
   const char* name;
   std::string input;
@@ -40,26 +55,27 @@ struct ReaderCase {
 const std::string long_text(3000, 'x');
 
 const ReaderCase reader_cases[] = {
-    {"crlf read as lf", "A\r\nB\r\n", {"A\n", "B\n"}},
-    {"lone cr stays inside a line", "A\rB\n", {"A\rB\n"}},
-    {"only the cr before the lf goes", "A\r\r\nB\r\r\r\n", {"A\r\n", "B\r\r\n"}},
-    {"cr as the last byte stays", "A\nB\r", {"A\n", "B\r"}},
-    {"last line without lf", "A\nlast", {"A\n", "last"}},
+    {"crlf read as lf", "A\r\nB\r\n", {"A", "B"}},
+    {"lf alone", "A\nB\n", {"A", "B"}},
+    {"lone cr stays inside a line", "A\rB\n", {"A\rB"}},
+    {"only the cr before the lf goes", "A\r\r\nB\r\r\r\n", {"A\r", "B\r\r"}},
+    {"cr as the last byte stays", "A\nB\r", {"A", "B\r"}},
+    {"last line without lf", "A\nlast", {"A", "last"}},
     {"empty file", "", {}},
     {"comments and empty lines only", "// c\n\n/x\r\n\r\n//\n", {}},
-    {"spaces are kept, a tab is not", "  \n\t\n \t\n", {"  \n", " \t\n"}},
-    {"space before slashes is kept", " //x\n\t//x\n/x\n//x\n", {" //x\n"}},
+    {"spaces are kept, a tab is not", "  \n\t\n \t\n", {"  ", " \t"}},
+    {"space before slashes is kept", " //x\n\t//x\n/x\n//x\n", {" //x"}},
     {"skip rule at its boundaries",
      "\x00z\n\x01z\n\x09z\n\x0bz\n\x0cz\n\x0dz\n\x0ez\n.z\n/z\n0z\n!z\n#z\n"s,
-     {"\x0ez\n", ".z\n", "0z\n", "!z\n", "#z\n"}},
-    {"bytes above 0x7f are kept", "\xef\xbb\xbf// bom\n\xff\n\x80x\n", {"\xef\xbb\xbf// bom\n", "\xff\n", "\x80x\n"}},
-    {"nul bytes are ordinary", "A\0B\nC\0\n"s, {"A\0B\n"s, "C\0\n"s}},
-    {"ctrl-z ends the data mid-line", "A\nB\x1a" "C\nD\n", {"A\n", "B"}},
+     {"\x0ez", ".z", "0z", "!z", "#z"}},
+    {"bytes above 0x7f are kept", "\xef\xbb\xbf// bom\n\xff\n\x80x\n", {"\xef\xbb\xbf// bom", "\xff", "\x80x"}},
+    {"nul bytes are ordinary", "A\0B\nC\0\n"s, {"A\0B"s, "C\0"s}},
+    {"ctrl-z ends the data mid-line", "A\nB\x1a" "C\nD\n", {"A", "B"}},
     {"ctrl-z at the start ends everything", "\x1a" "A\n", {}},
     {"cr before ctrl-z stays", "A\r\x1a\n", {"A\r"}},
     {"ctrl-z in a skipped line ends the data", "//\x1a\nA\n", {}},
-    {"a line of 898 bytes is one line", std::string(898, 'q') + "\n/x\n", {std::string(898, 'q') + "\n"}},
-    {"a long kept line is whole", long_text + "\r\n" + "/" + long_text + "\nK\n", {long_text + "\n", "K\n"}},
+    {"a line of 898 bytes is one line", std::string(898, 'q') + "\n/x\n", {std::string(898, 'q')}},
+    {"a long kept line is whole", long_text + "\r\n" + "/" + long_text + "\nK\n", {long_text, "K"}},
     {"a long last line without lf", "/\n" + long_text, {long_text}},
 };
 
@@ -73,7 +89,8 @@ TEST_P(ReaderTable, GivesTheKeptLinesAtEveryBlockSize) {
   write_test_file(path, GetParam().input);
   for (std::size_t block_size : block_sizes) {
     SCOPED_TRACE("block size " + std::to_string(block_size));
-    EXPECT_EQ(kept_lines(path, block_size), GetParam().kept);
+    EXPECT_EQ(kept_lines(path, block_size), GetParam().kept) << "from a file";
+    EXPECT_EQ(kept_lines_through_pipe(GetParam().input, block_size), GetParam().kept) << "from a pipe";
   }
 }
 
@@ -92,8 +109,8 @@ TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
     SCOPED_TRACE("block size " + std::to_string(block_size));
     LineSource ended;
     ASSERT_TRUE(open(ended, dir.path("lf"), block_size));
-    EXPECT_EQ(read_kept_line(ended), "A\n");
-    EXPECT_EQ(read_kept_line(ended), "B\n");
+    EXPECT_EQ(read_kept_line(ended), "A");
+    EXPECT_EQ(read_kept_line(ended), "B");
     EXPECT_FALSE(at_end(ended));
     EXPECT_EQ(read_kept_line(ended), std::nullopt);
     EXPECT_TRUE(at_end(ended));
@@ -102,7 +119,7 @@ TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
 
     LineSource unended;
     ASSERT_TRUE(open(unended, dir.path("nolf"), block_size));
-    EXPECT_EQ(read_kept_line(unended), "A\n");
+    EXPECT_EQ(read_kept_line(unended), "A");
     EXPECT_EQ(read_kept_line(unended), "B");
     EXPECT_TRUE(at_end(unended));
     close(unended);
@@ -130,7 +147,7 @@ TEST(LineSourceTest, SkippedLinesOfAnyLengthAreNotHeld) {
   LineSource source;
   ASSERT_TRUE(open(source, path, 4096));
   std::size_t capacity = source.capacity;
-  EXPECT_EQ(read_kept_line(source), "K\n");
+  EXPECT_EQ(read_kept_line(source), "K");
   EXPECT_EQ(source.capacity, capacity);
   close(source);
 }
@@ -171,7 +188,7 @@ TEST(LineSourceTest, TerminalCtrlZEndsOnlyItsOwnRead) {
   LineSource source;
   ASSERT_TRUE(open(source, ptsname(master)));
   EXPECT_TRUE(source.character_device);
-  EXPECT_EQ(read_kept_line(source), "abcdef\n");
+  EXPECT_EQ(read_kept_line(source), "abcdef");
   EXPECT_EQ(read_kept_line(source), "ghi");
   EXPECT_TRUE(at_end(source));
   EXPECT_EQ(read_kept_line(source), std::nullopt);
