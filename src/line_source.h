@@ -4,38 +4,28 @@
 #define LINEMEND_LINE_SOURCE_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform.h"
 
-// New bytes taken from the file at a time, unless open() is given another size.
+// Bytes read from the file per call, unless open() is given another size.
 constexpr std::size_t default_block_size = 128 * 1024;
 
-// One input file open for reading. A regular file is read through a window
-// mapped onto it; anything else (a pipe, a terminal) through read() into a
-// buffer. Either holds the bytes ahead and grows only for the longest kept line.
+// One input file open for reading, with a buffer that holds the bytes read
+// ahead and grows only to hold the longest kept line.
 struct LineSource {
   FileHandle file = no_file;
   bool character_device = false;  // a terminal or console: Ctrl-Z ends only its own read
   bool end_of_file = false;       // a read found no more data; stays set
-  bool data_ended = false;        // there is no data after `end`
+  bool data_ended = false;        // the data ended (end or Ctrl-Z): read no further
   bool read_failed = false;       // a read reported an error; stays set
-  std::size_t block_size = 0;     // new bytes taken at a time
-  const char* data = nullptr;     // the buffer or the mapped window
-  std::size_t begin = 0;          // first unread byte in data
-  std::size_t end = 0;            // one past the last byte taken
-  // Reading through read():
+  std::size_t block_size = 0;     // bytes asked of each read
   char* buffer = nullptr;
-  std::size_t capacity = 0;
-  // Reading through a map: data is `window_length` bytes of the file from
-  // `window_offset`; `data_size` is the file's size, or where a Ctrl-Z ends it.
-  bool mapped = false;
-  std::uint64_t data_size = 0;
-  std::uint64_t window_offset = 0;
-  std::size_t window_length = 0;
+  std::size_t capacity = 0;       // size of buffer
+  std::size_t begin = 0;          // first unread byte in buffer
+  std::size_t end = 0;            // one past the last byte read
 };
 
 // Opens `path` for reading; false when it cannot be opened or is a folder.

@@ -94,29 +94,6 @@ bool write_file(FileHandle file, const char* data, std::size_t size) {
 
 bool close_file(FileHandle file) { return CloseHandle(to_handle(file)) != 0; }
 
-std::int64_t regular_file_size(FileHandle file) {
-  LARGE_INTEGER size;
-  if (GetFileType(to_handle(file)) != FILE_TYPE_DISK || !GetFileSizeEx(to_handle(file), &size)) return -1;
-  return size.QuadPart;
-}
-
-std::size_t map_granularity() {
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  return info.dwAllocationGranularity;
-}
-
-const char* map_file(FileHandle file, std::uint64_t offset, std::size_t length) {
-  HANDLE mapping = CreateFileMappingW(to_handle(file), nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return nullptr;
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
-                             static_cast<DWORD>(offset), length);
-  CloseHandle(mapping);  // the view keeps the mapping
-  return static_cast<const char*>(view);
-}
-
-void unmap_file(const char* view, std::size_t) { UnmapViewOfFile(view); }
-
 bool is_character_device(FileHandle file) { return GetFileType(to_handle(file)) == FILE_TYPE_CHAR; }
 
 bool is_same_file(FileHandle file, const std::string& path) {
@@ -151,7 +128,6 @@ bool write_console(std::string_view text) {
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,24 +170,6 @@ bool write_file(FileHandle file, const char* data, std::size_t size) {
 }
 
 bool close_file(FileHandle file) { return close(static_cast<int>(file)) == 0; }
-
-std::int64_t regular_file_size(FileHandle file) {
-  struct stat info;
-  if (fstat(static_cast<int>(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  return info.st_size;
-}
-
-std::size_t map_granularity() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
-
-const char* map_file(FileHandle file, std::uint64_t offset, std::size_t length) {
-  void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, static_cast<int>(file),
-                    static_cast<off_t>(offset));
-  if (view == MAP_FAILED) return nullptr;
-  madvise(view, length, MADV_SEQUENTIAL);  // a hint for read-ahead; its result does not matter
-  return static_cast<const char*>(view);
-}
-
-void unmap_file(const char* view, std::size_t length) { munmap(const_cast<char*>(view), length); }
 
 bool is_character_device(FileHandle file) {
   struct stat info;

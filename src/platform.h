@@ -35,19 +35,6 @@ bool write_file(FileHandle file, const char* data, std::size_t size);
 // Closes the file; false when closing reports an error.
 bool close_file(FileHandle file);
 
-// The size of a regular file; -1 for anything else (a pipe, a device).
-std::int64_t regular_file_size(FileHandle file);
-
-// The unit in which file offsets for map_file are given.
-std::size_t map_granularity();
-
-// Maps `length` bytes of `file` from `offset`, a multiple of map_granularity(),
-// for reading. Yields nullptr when the file cannot be mapped.
-const char* map_file(FileHandle file, std::uint64_t offset, std::size_t length);
-
-// Removes a mapping made by map_file.
-void unmap_file(const char* view, std::size_t length);
-
 // True when the file is a character device: a terminal, a console.
 bool is_character_device(FileHandle file);
 
