@@ -70,8 +70,8 @@ TEST_F(LinemendRun, FixedTxtAsAnInputIsRefusedAndLeftAlone) {
   std::filesystem::create_symlink("fixed.txt", path("soft.txt"));
   std::filesystem::create_directory(path("sub"));
   const std::vector<std::vector<std::string>> cases = {
-      {"fixed.txt", "t.txt"}, {"t.txt", "fixed.txt"}, {"hard.txt", "t.txt"},
-      {"t.txt", "soft.txt"},  {"sub/../fixed.txt", "t.txt"},
+      {"fixed.txt", "t.txt"}, {"t.txt", "fixed.txt"},         {"fixed.txt", "fixed.txt"},
+      {"hard.txt", "t.txt"},  {"t.txt", "soft.txt"},          {"sub/../fixed.txt", "t.txt"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
@@ -158,7 +158,9 @@ TEST_F(LinemendRun, EmptyOriginalWritesTheHeaderAlone) {
 TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsTheRun) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");
-  RunResult result = run({"o.txt", "t.txt"}, "/dev/full");
+  RunOptions options;
+  options.stdout_path = "/dev/full";
+  RunResult result = run({"o.txt", "t.txt"}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(fixed(), fixed_header + "A\na\n");
 }

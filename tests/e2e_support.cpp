@@ -40,11 +40,11 @@ std::string banner(const std::string& original, const std::string& translation) 
 
 bool runs_through_runner() { return !setting("LINEMEND_RUNNER", "").empty(); }
 
-RunResult LinemendRun::run(const std::vector<std::string>& arguments, const std::string& stdout_path) {
+RunResult LinemendRun::run(const std::vector<std::string>& arguments, const RunOptions& options) {
   std::vector<std::string> command;
   std::istringstream runner(setting("LINEMEND_RUNNER", ""));
   for (std::string word; runner >> word;) command.push_back(word);
   command.push_back(setting("LINEMEND_BINARY", LINEMEND_DEFAULT_BINARY));
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return run_command(command, dir_.root, stdout_path);
+  return run_command(command, dir_.root, options);
 }

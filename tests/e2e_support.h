@@ -29,7 +29,7 @@ bool runs_through_runner();
 class LinemendRun : public testing::Test {
  protected:
   // Runs linemend with `arguments` in the folder.
-  RunResult run(const std::vector<std::string>& arguments, const std::string& stdout_path = "");
+  RunResult run(const std::vector<std::string>& arguments, const RunOptions& options = {});
   // `name` inside the folder.
   std::string path(const std::string& name) const { return dir_.path(name); }
   void write(const std::string& name, const std::string& bytes) { write_test_file(path(name), bytes); }

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +47,8 @@ std::string read_test_file(const std::string& path) {
 }
 
 RunResult run_command(const std::vector<std::string>& command, const std::string& cwd,
-                      const std::string& stdout_path) {
+                      const RunOptions& options) {
+  const std::string& stdout_path = options.stdout_path;
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
   pid_t child = fork();
@@ -58,6 +62,12 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
+    for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
+    if (options.file_size_limit > 0) {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -96,3 +106,36 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
   result.peak_rss_kib = usage.ru_maxrss;
   return result;
 }
+
+FifoWriter::FifoWriter(const std::string& path, std::vector<Chunk> chunks, int pause_ms) {
+  if (mkfifo(path.c_str(), 0600) != 0) std::abort();
+  std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early makes write() fail instead
+  thread_ = std::thread([path, chunks = std::move(chunks), pause_ms] {
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 3000; ++tries) {  // no reader yet: ENXIO
+      fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    for (const Chunk& chunk : chunks) {
+      for (long long copy = 0; copy < chunk.copies; ++copy) {
+        const char* data = chunk.bytes.data();
+        std::size_t left = chunk.bytes.size();
+        while (left > 0) {
+          ssize_t put = write(fd, data, left);
+          if (put <= 0) {
+            close(fd);
+            return;
+          }
+          data += put;
+          left -= static_cast<std::size_t>(put);
+        }
+      }
+      if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    }
+    close(fd);
+  });
+}
+
+FifoWriter::~FifoWriter() { thread_.join(); }

@@ -3,6 +3,7 @@
 #define LINEMEND_TEST_SUPPORT_H_
 
 #include <string>
+#include <thread>
 #include <vector>
 
 // A fresh folder under the system's temporary folder, removed on destruction.
@@ -30,9 +31,33 @@ struct RunResult {
   long peak_rss_kib = 0;  // peak resident memory
 };
 
+// How to run a program.
+struct RunOptions {
+  std::string stdout_path;               // standard output to this file instead of captured
+  std::vector<std::string> environment;  // NAME=value settings added to the environment
+  long long file_size_limit = 0;         // largest file the program may write; 0 for no limit
+};
+
 // Runs `command` (no shell) in folder `cwd` with standard input closed.
-// Standard output goes to `stdout_path` when one is given.
 RunResult run_command(const std::vector<std::string>& command, const std::string& cwd,
-                      const std::string& stdout_path = "");
+                      const RunOptions& options = {});
+
+// Makes a FIFO at `path` and, from a thread, writes `chunks` into it once a
+// reader has opened it (each chunk `copies` times over), pausing `pause_ms`
+// after each. Waits up to 30 s for a reader; stops when the reader goes away.
+class FifoWriter {
+ public:
+  struct Chunk {
+    std::string bytes;
+    long long copies = 1;
+  };
+  FifoWriter(const std::string& path, std::vector<Chunk> chunks, int pause_ms = 0);
+  ~FifoWriter();  // waits for the thread
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
+ private:
+  std::thread thread_;
+};
 
 #endif  // LINEMEND_TEST_SUPPORT_H_

@@ -1,0 +1,186 @@
+// End to end under faults and hostile input: full disks, failing reads, pipes,
+// random bytes, huge lines. Each checks the message, the exit status and that
+// what was written before a failure is intact.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../fuzz/fixed_file_model.h"
+#include "e2e_support.h"
+
+#ifndef LINEMEND_FAIL_READ_SHIM
+#error "LINEMEND_FAIL_READ_SHIM must name the read-failing preload library"
+#endif
+
+namespace {
+
+using namespace std::string_literals;
+
+// `lines` numbered text lines with CR LF ends, a comment and an empty line
+// among them: about 40 bytes a line.
+std::string numbered_lines(const std::string& word, int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    if (i % 50 == 0) text += "// section\r\n";
+    if (i % 7 == 6) text += "\r\n";
+    text += word + " number " + std::to_string(i) + " of the file\r\n";
+  }
+  return text;
+}
+
+// Skips a test that needs Linux itself, not a build run through another layer.
+#define SKIP_UNLESS_NATIVE() \
+  if (runs_through_runner()) GTEST_SKIP() << "needs the native build"
+
+// Peak memory is asserted only where it is the tool's own: a sanitized build
+// holds shadow memory and keeps freed blocks in quarantine.
+#ifdef LINEMEND_SANITIZED
+constexpr bool memory_is_measurable = false;
+#else
+constexpr bool memory_is_measurable = true;
+#endif
+
+const std::string writing_error = "\nError writing fixed.txt.\n";
+const std::string reading_error = "\nError reading input files.\n";
+
+TEST_F(LinemendRun, FullDiskInTheMiddleOfThePairsIsReported) {
+  write("o.txt", numbered_lines("original", 30000));
+  write("t.txt", numbered_lines("translation", 30000));
+  std::filesystem::create_symlink("/dev/full", path("fixed.txt"));
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(writing_error));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+}
+
+// A file size limit makes the disk fill up at a known byte: everything up to
+// it is the start of the right output.
+TEST_F(LinemendRun, WriteFailurePartWayKeepsWhatWasWritten) {
+  SKIP_UNLESS_NATIVE();
+  std::string original = numbered_lines("original", 30000), translation = numbered_lines("translation", 30000);
+  write("o.txt", original);
+  write("t.txt", translation);
+  const long long limit = 300000;
+  RunOptions options;
+  options.file_size_limit = limit;
+  RunResult result = run({"o.txt", "t.txt"}, options);
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(writing_error));
+  EXPECT_EQ(result.status, 1);
+  std::string expected = model_fixed_file(original, translation);
+  ASSERT_GT(expected.size(), static_cast<std::size_t>(limit));
+  EXPECT_EQ(fixed(), expected.substr(0, limit));
+}
+
+// A read that fails after the first block: the pairs whose lines were read
+// whole stay, the line that was being read is not written.
+TEST_F(LinemendRun, ReadFailurePartWayKeepsThePairsBeforeIt) {
+  SKIP_UNLESS_NATIVE();
+  std::string original = numbered_lines("original", 10000), translation = numbered_lines("translation", 10000);
+  write("o.txt", original);
+  write("t.txt", translation);
+  const std::size_t first_block = 128 * 1024;
+  struct Case {
+    const char* failing;
+    std::string original_read, translation_read;
+  } cases[] = {
+      {"/o.txt", original.substr(0, original.rfind('\n', first_block) + 1), translation},
+      {"/t.txt", original, translation.substr(0, translation.rfind('\n', first_block) + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    RunOptions options;
+    options.environment = {"LD_PRELOAD="s + LINEMEND_FAIL_READ_SHIM, "FAIL_READ_PATH="s + c.failing,
+                           "FAIL_READ_AFTER=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    RunResult result = run({"o.txt", "t.txt"}, options);
+    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(reading_error));
+    EXPECT_EQ(result.status, 1);
+    std::string expected = model_fixed_file(c.original_read, c.translation_read);
+    EXPECT_GT(expected.size(), 100000u);
+    EXPECT_EQ(fixed(), expected);
+  }
+}
+
+TEST_F(LinemendRun, PipesWithCtrlZSplitCrLfAndNoFinalLineFeed) {
+  SKIP_UNLESS_NATIVE();
+  FifoWriter original(path("original.fifo"), {{"A\r"}, {"\nB\r"}, {"\n// c\r\n\r"}, {"\nC\x1a" "D\r\n"}}, 20);
+  FifoWriter translation(path("translation.fifo"), {{"a\r\n"}, {"b\r"}, {"\nc"}}, 20);
+  RunResult result = run({"original.fifo", "translation.fifo"});
+  EXPECT_EQ(result.out, banner("original.fifo", "translation.fifo") + console(done_message));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "A\na\nB\nb\nC\nc\n");
+}
+
+TEST_F(LinemendRun, ProcessSubstitutionInputs) {
+  SKIP_UNLESS_NATIVE();
+  RunResult result = run_command(
+      {"bash", "-c", "exec \"$0\" <(printf 'A\\r\\n// c\\r\\nB\\r\\n') <(printf 'a\\r\\nb')", LINEMEND_DEFAULT_BINARY},
+      dir_.root);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.out.starts_with("Generating fixed.txt from original '/dev/fd/")) << result.out;
+  EXPECT_TRUE(result.out.ends_with(done_message));
+  EXPECT_EQ(fixed(), fixed_header + "A\na\nB\nb\n");
+}
+
+TEST_F(LinemendRun, RandomBytesPairAsTheModelSays) {
+  // Uniform bytes hold a Ctrl-Z every 256 bytes on average, so most inputs
+  // here are drawn from an alphabet rich in line ends, slashes and CRs.
+  const std::string alphabet = "\r\n\r\n/!x \t\0\xff\xef\x0e"s;
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string inputs[2];
+    for (std::string& input : inputs) {
+      input.resize(200000);
+      for (char& c : input)
+        c = round == 0 ? static_cast<char>(random() & 0xff) : alphabet[random() % alphabet.size()];
+    }
+    write("o.bin", inputs[0]);
+    write("t.bin", inputs[1]);
+    RunResult result = run({"o.bin", "t.bin"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(fixed(), model_fixed_file(inputs[0], inputs[1]));
+  }
+}
+
+TEST_F(LinemendRun, ALineOf64MiBIsPairedWholeInBoundedMemory) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  long baseline = run({"o.txt", "t.txt"}).peak_rss_kib;
+  std::string line(64 << 20, 'x');
+  write("o.txt", line + "\r\nB\r\n");
+  write("t.txt", "a\r\nb\r\n");
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fixed() == fixed_header + line + "\na\nB\nb\n");  // not printed: 64 MiB
+  if (memory_is_measurable) {
+    EXPECT_LT(result.peak_rss_kib, baseline + 3 * 64 * 1024) << "KiB, against " << baseline;
+  }
+}
+
+TEST_F(LinemendRun, ASkippedLineOf1GiBThroughAFifoTakesNoMemory) {
+  SKIP_UNLESS_NATIVE();
+  write("t.txt", "a\nb\n");
+  long baseline = run({"t.txt", "t.txt"}).peak_rss_kib;
+  FifoWriter original(path("original.fifo"), {{std::string(1 << 20, '\0'), 1024}, {"\nK\n"}});
+  RunResult result = run({"original.fifo", "t.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "K\na\n");
+  if (memory_is_measurable) {
+    EXPECT_LT(result.peak_rss_kib, baseline + 16 * 1024) << "KiB, against " << baseline;
+  }
+}
+
+TEST_F(LinemendRun, BannerShowsBytesThatAreNotUtf8) {
+  SKIP_UNLESS_NATIVE();
+  const std::string name = "\xff\xfe latin-1 \xe9.txt";
+  write(name, "A\n");
+  RunResult result = run({name, name});
+  EXPECT_EQ(result.out, banner(name, name) + console(done_message));
+  EXPECT_EQ(fixed(), fixed_header + "A\nA\n");
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Preloaded into linemend by the fault tests to make a read fail part-way
+// through an input: read() on the file whose path ends in $FAIL_READ_PATH
+// succeeds $FAIL_READ_AFTER times, then fails with EIO.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  using Read = ssize_t (*)(int, void*, size_t);
+  static const Read real_read = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
+  static const char* failing_path = std::getenv("FAIL_READ_PATH");
+  static long reads_left = std::getenv("FAIL_READ_AFTER") ? std::atol(std::getenv("FAIL_READ_AFTER")) : 0;
+  if (failing_path != nullptr && fd > 2) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    std::size_t suffix = std::strlen(failing_path);
+    if (length >= static_cast<ssize_t>(suffix) &&
+        std::memcmp(target + length - suffix, failing_path, suffix) == 0 && reads_left-- <= 0) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return real_read(fd, buffer, size);
+}
