@@ -79,12 +79,14 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
   RunResult result;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open_count = 2;
-  while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      std::abort();
-    }
+  int wait_status = 0;
+  rusage usage{};
+  bool exited = false;
+  // Reads both pipes until they close, or until the child has exited and they
+  // are drained: a process the child started (a wineserver) may hold them open.
+  for (;;) {
+    int ready = poll(fds, 2, 50);
+    if (ready < 0 && errno != EINTR) std::abort();
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char chunk[65536];
@@ -94,13 +96,14 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
       } else {
         close(fds[i].fd);
         fds[i].fd = -1;
-        --open_count;
       }
     }
+    if ((fds[0].fd < 0 && fds[1].fd < 0) || (exited && ready == 0)) break;
+    if (!exited && wait4(child, &wait_status, WNOHANG, &usage) == child) exited = true;
   }
-  int wait_status = 0;
-  rusage usage{};
-  while (wait4(child, &wait_status, 0, &usage) < 0 && errno == EINTR) {
+  for (pollfd& fd : fds)
+    if (fd.fd >= 0) close(fd.fd);
+  while (!exited && wait4(child, &wait_status, 0, &usage) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   result.peak_rss_kib = usage.ru_maxrss;
