@@ -31,10 +31,6 @@ std::string numbered_lines(const std::string& word, int lines) {
   return text;
 }
 
-// Skips a test that needs Linux itself, not a build run through another layer.
-#define SKIP_UNLESS_NATIVE() \
-  if (runs_through_runner()) GTEST_SKIP() << "needs the native build"
-
 // Peak memory is asserted only where it is the tool's own: a sanitized build
 // holds shadow memory and keeps freed blocks in quarantine.
 #ifdef LINEMEND_SANITIZED

@@ -112,11 +112,13 @@ TEST_F(LinemendRun, AReadErrorIsReported) {
 }
 
 TEST_F(LinemendRun, BannerShowsTheArgumentsAsGiven) {
-  const std::vector<std::vector<std::string>> cases = {
+  std::vector<std::vector<std::string>> cases = {
       {"my original.txt", "sub/../my translation.txt"},
-      {"it's \"quoted\".txt", "100% %s %n %d.txt"},
+      {"it's 'quoted'.txt", "100% %s %n %d.txt"},
       {"оригинал.txt", "翻訳 ファイル.txt"},
   };
+  if (!runs_through_runner()) cases.push_back({"\"double quoted\".txt", "t.txt"});  // no Windows name holds '"'
+
   std::filesystem::create_directory(path("sub"));
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
@@ -163,6 +165,29 @@ TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsTheRun) {
   RunResult result = run({"o.txt", "t.txt"}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+}
+
+TEST_F(LinemendRun, WindowsPathsWithBackslashesOpen) {
+  SKIP_UNLESS_WINDOWS();
+  std::filesystem::create_directory(path("my folder"));
+  write("my folder/o.txt", "A\r\n");
+  write("t.txt", "a\r\n");
+  RunResult result = run({"my folder\\o.txt", ".\\t.txt"});
+  EXPECT_EQ(result.out, banner("my folder\\o.txt", ".\\t.txt") + console(done_message));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+}
+
+// NUL is a character device that holds no data.
+TEST_F(LinemendRun, WindowsNulDeviceIsAnEmptyInput) {
+  SKIP_UNLESS_WINDOWS();
+  write("t.txt", "a\r\n");
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"NUL", "t.txt"}, {"t.txt", "NUL"}}) {
+    RunResult result = run(arguments);
+    EXPECT_EQ(result.out, banner(arguments[0], arguments[1]) + console(done_message));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(fixed(), fixed_header);
+  }
 }
 
 }  // namespace

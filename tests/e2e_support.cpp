@@ -21,8 +21,10 @@ const std::string done_message = "Done. No guarantees.\n";
 const std::string fixed_header =
     "// ZUV Fixed Translation file. Check that this works before distribion.\n";
 
+bool testing_windows_build() { return setting("LINEMEND_CONSOLE_CRLF", "0") == "1"; }
+
 std::string console(const std::string& text) {
-  if (setting("LINEMEND_CONSOLE_CRLF", "0") != "1") return text;
+  if (!testing_windows_build()) return text;
   std::string converted;
   for (char c : text) {
     if (c == '\n') converted += '\r';

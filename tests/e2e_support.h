@@ -25,6 +25,15 @@ extern const std::string done_message;
 // Whether the program under test runs through a runner (another platform's build).
 bool runs_through_runner();
 
+// Whether the program under test is a Windows build (its console line end is CR LF).
+bool testing_windows_build();
+
+// Skip a test that needs Linux itself, or one that only a Windows build passes.
+#define SKIP_UNLESS_NATIVE() \
+  if (runs_through_runner()) GTEST_SKIP() << "needs the native build"
+#define SKIP_UNLESS_WINDOWS() \
+  if (!testing_windows_build()) GTEST_SKIP() << "needs a Windows build"
+
 // A fresh folder in which to run linemend; fixed.txt is created there.
 class LinemendRun : public testing::Test {
  protected:
