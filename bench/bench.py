@@ -4,9 +4,11 @@
 Generates an original and a translation deterministically (one line of 2 to 14
 words each, a comment every 50 lines, an empty line every 7), then runs
   linemend original translation          (writes fixed.txt)
-  cat original translation > out
-  paste -d '\\n' original translation > out
-alternately, after a warm-up, and prints each command's median wall time, the
+  sh -c 'cat original translation > out'
+  sh -c 'paste -d "\\n" original translation > out'
+alternately, after a warm-up, each writing a new file (the old one is removed
+before the clock starts: replacing a file costs the file system more than
+writing a new one), and prints each command's median wall time, the
 ratios, and linemend's peak resident memory as /usr/bin/time reports it (from
 Debian's package "time"; a process forked from Python would count Python's own
 pages).
@@ -49,14 +51,13 @@ def generate(path, lines, seed, newline, long_lines=False):
             out.write((newline.join(chunk) + newline).encode())
 
 
-def timed(command, cwd, stdout_path=None):
-    """Runs command; yields its wall time in seconds."""
-    out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+def timed(command, cwd, output):
+    """Runs command after removing its output file; yields its wall time in seconds."""
+    if os.path.exists(output):
+        os.remove(output)
     start = time.perf_counter()
-    status = subprocess.call(command, cwd=cwd, stdout=out, stderr=subprocess.DEVNULL)
+    status = subprocess.call(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wall = time.perf_counter() - start
-    if stdout_path:
-        out.close()
     if status != 0:
         sys.exit("failed: %s" % " ".join(command))
     return wall
@@ -77,15 +78,16 @@ def workload(name, folder, linemend, args, lines, newline, long_lines=False):
     generate(original, lines, 1, newline, long_lines)
     generate(translation, lines, 2, newline, long_lines)
     out = os.path.join(folder, "out.txt")
+    fixed = os.path.join(folder, "fixed.txt")
     commands = {
-        "linemend": ([linemend, original, translation], None),
-        "cat": (["cat", original, translation], out),
-        "paste": (["paste", "-d", "\\n", original, translation], out),
+        "linemend": ([linemend, original, translation], fixed),
+        "cat": (["sh", "-c", 'cat "$0" "$1" > out.txt', original, translation], out),
+        "paste": (["sh", "-c", 'paste -d "\\n" "$0" "$1" > out.txt', original, translation], out),
     }
     times = {key: [] for key in commands}
     for run in range(args.runs + 1):  # the first round warms the page cache
-        for key, (command, stdout_path) in commands.items():
-            wall = timed(command, folder, stdout_path)
+        for key, (command, output) in commands.items():
+            wall = timed(command, folder, output)
             if run > 0:
                 times[key].append(wall)
     peak = peak_memory_mib(commands["linemend"][0], folder)
@@ -98,7 +100,7 @@ def workload(name, folder, linemend, args, lines, newline, long_lines=False):
     print("  linemend/cat %.2f   linemend/paste %.2f   linemend peak RSS %s" %
           (median["linemend"] / median["cat"], median["linemend"] / median["paste"],
            "%.1f MiB" % peak if peak else "n/a (no /usr/bin/time)"))
-    for path in (original, translation, out, os.path.join(folder, "fixed.txt")):
+    for path in (original, translation, out, fixed):
         os.remove(path)
 
 

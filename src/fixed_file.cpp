@@ -16,8 +16,7 @@ void write_bytes(FixedFileWriter& writer, std::string_view bytes) {
   if (bytes.size() > write_buffer_size - writer.used) {
     flush(writer);
     if (bytes.size() >= write_buffer_size) {  // a long line goes out directly
-      if (!writer.failed && !write_file(writer.file, bytes.data(), bytes.size()))
-        writer.failed = true;
+      if (!writer.failed && !write_file(writer.file, bytes.data(), bytes.size())) writer.failed = true;
       return;
     }
   }

@@ -23,8 +23,8 @@ constexpr std::size_t write_buffer_size = 128 * 1024;
 struct FixedFileWriter {
   FileHandle file = no_file;
   char* buffer = nullptr;
-  std::size_t used = 0;   // bytes waiting in buffer
-  bool failed = false;    // a write failed; stays set
+  std::size_t used = 0;  // bytes waiting in buffer
+  bool failed = false;   // a write failed; stays set
 };
 
 // Creates fixed.txt, truncating an existing one; false when it cannot.

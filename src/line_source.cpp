@@ -97,7 +97,8 @@ std::optional<std::string_view> read_kept_line_across_blocks(LineSource& source)
     std::size_t scanned = source.begin;  // no LF before this offset
     for (;;) {
       const char* start = source.buffer + source.begin;
-      if (auto* lf = static_cast<const char*>(std::memchr(source.buffer + scanned, '\n', source.end - scanned))) {
+      if (auto* lf =
+              static_cast<const char*>(std::memchr(source.buffer + scanned, '\n', source.end - scanned))) {
         source.begin = static_cast<std::size_t>(lf - source.buffer) + 1;
         if (skipped) break;
         return line_text(start, lf);

@@ -22,15 +22,14 @@ struct LineSource {
   bool data_ended = false;        // the data ended (end or Ctrl-Z): read no further
   bool read_failed = false;       // a read reported an error; stays set
   std::size_t block_size = 0;     // bytes asked of each read
-  char* buffer = nullptr;
+  char* buffer = nullptr;         // the bytes read ahead
   std::size_t capacity = 0;       // size of buffer
   std::size_t begin = 0;          // first unread byte in buffer
   std::size_t end = 0;            // one past the last byte read
 };
 
 // Opens `path` for reading; false when it cannot be opened or is a folder.
-bool open(LineSource& source, const std::string& path,
-          std::size_t block_size = default_block_size);
+bool open(LineSource& source, const std::string& path, std::size_t block_size = default_block_size);
 
 // Whether a read has met the end of the data.
 bool at_end(const LineSource& source);

@@ -11,6 +11,7 @@
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// after windows.h, which it needs
 #include <shellapi.h>
 
 namespace {
@@ -59,9 +60,9 @@ std::vector<std::string> command_line_arguments(int, char**) {
 }
 
 FileHandle open_file_for_reading(const std::string& path) {
-  HANDLE handle = CreateFileW(to_wide(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return no_file;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
@@ -103,9 +104,8 @@ bool is_character_device(FileHandle file) { return GetFileType(to_handle(file)) 
 bool is_same_file(FileHandle file, const std::string& path) {
   BY_HANDLE_FILE_INFORMATION open_info, path_info;
   if (!GetFileInformationByHandle(to_handle(file), &open_info)) return false;
-  HANDLE other = CreateFileW(to_wide(path).c_str(), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE other = CreateFileW(to_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (other == INVALID_HANDLE_VALUE) return false;
   bool known = GetFileInformationByHandle(other, &path_info) != 0;
   CloseHandle(other);
@@ -124,16 +124,17 @@ bool write_console(std::string_view text) {
     wide.push_back(c);
   }
   DWORD put = 0;
-  return WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(),
-                       static_cast<DWORD>(wide.size()), &put, nullptr) != 0;
+  return WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &put,
+                       nullptr) != 0;
 }
 
 #else  // POSIX
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

@@ -56,7 +56,8 @@ TEST_F(LinemendRun, FullDiskInTheMiddleOfThePairsIsReported) {
 // it is the start of the right output.
 TEST_F(LinemendRun, WriteFailurePartWayKeepsWhatWasWritten) {
   SKIP_UNLESS_NATIVE();
-  std::string original = numbered_lines("original", 30000), translation = numbered_lines("translation", 30000);
+  std::string original = numbered_lines("original", 30000),
+              translation = numbered_lines("translation", 30000);
   write("o.txt", original);
   write("t.txt", translation);
   const long long limit = 300000;
@@ -74,7 +75,8 @@ TEST_F(LinemendRun, WriteFailurePartWayKeepsWhatWasWritten) {
 // whole stay, the line that was being read is not written.
 TEST_F(LinemendRun, ReadFailurePartWayKeepsThePairsBeforeIt) {
   SKIP_UNLESS_NATIVE();
-  std::string original = numbered_lines("original", 10000), translation = numbered_lines("translation", 10000);
+  std::string original = numbered_lines("original", 10000),
+              translation = numbered_lines("translation", 10000);
   write("o.txt", original);
   write("t.txt", translation);
   const std::size_t first_block = 128 * 1024;
@@ -101,19 +103,25 @@ TEST_F(LinemendRun, ReadFailurePartWayKeepsThePairsBeforeIt) {
 
 TEST_F(LinemendRun, PipesWithCtrlZSplitCrLfAndNoFinalLineFeed) {
   SKIP_UNLESS_NATIVE();
-  FifoWriter original(path("original.fifo"), {{"A\r"}, {"\nB\r"}, {"\n// c\r\n\r"}, {"\nC\x1a" "D\r\n"}}, 20);
+  FifoWriter original(path("original.fifo"),
+                      {{"A\r"},
+                       {"\nB\r"},
+                       {"\n// c\r\n\r"},
+                       {"\nC\x1a"
+                        "D\r\n"}},
+                      20);
   FifoWriter translation(path("translation.fifo"), {{"a\r\n"}, {"b\r"}, {"\nc"}}, 20);
-  RunResult result = run({"original.fifo", "translation.fifo"});
-  EXPECT_EQ(result.out, banner("original.fifo", "translation.fifo") + console(done_message));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fixed(), fixed_header + "A\na\nB\nb\nC\nc\n");
+  expect_run(run({"original.fifo", "translation.fifo"}),
+             banner("original.fifo", "translation.fifo") + console(done_message), 0,
+             fixed_header + "A\na\nB\nb\nC\nc\n");
 }
 
 TEST_F(LinemendRun, ProcessSubstitutionInputs) {
   SKIP_UNLESS_NATIVE();
-  RunResult result = run_command(
-      {"bash", "-c", "exec \"$0\" <(printf 'A\\r\\n// c\\r\\nB\\r\\n') <(printf 'a\\r\\nb')", LINEMEND_DEFAULT_BINARY},
-      dir_.root);
+  RunResult result =
+      run_command({"bash", "-c", "exec \"$0\" <(printf 'A\\r\\n// c\\r\\nB\\r\\n') <(printf 'a\\r\\nb')",
+                   LINEMEND_DEFAULT_BINARY},
+                  dir_.root);
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.out.starts_with("Generating fixed.txt from original '/dev/fd/")) << result.out;
   EXPECT_TRUE(result.out.ends_with(done_message));

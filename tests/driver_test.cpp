@@ -14,34 +14,27 @@ using namespace std::string_literals;
 const std::string precious = "an earlier fixed.txt\n";
 
 TEST_F(LinemendRun, CompletedRunPrintsFourMessagesAndWritesThePairs) {
-  write("original.txt", "// Menu texts\r\nNew game\r\n\r\nLoad game\r\n// end of menu\r\n!!! end\r\nunused\r\n");
+  write("original.txt",
+        "// Menu texts\r\nNew game\r\n\r\nLoad game\r\n// end of menu\r\n!!! end\r\nunused\r\n");
   write("translation.txt", "// Menütexte\r\nNeues Spiel\r\n\r\nSpiel laden\r\nEnde\r\nunbenutzt\r\n");
-  RunResult result = run({"original.txt", "translation.txt"});
-  EXPECT_EQ(result.out, banner("original.txt", "translation.txt") + console(done_message));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fixed(), fixed_header + "New game\nNeues Spiel\nLoad game\nSpiel laden\n!!! end\nEnde\n");
+  expect_run(run({"original.txt", "translation.txt"}),
+             banner("original.txt", "translation.txt") + console(done_message), 0,
+             fixed_header + "New game\nNeues Spiel\nLoad game\nSpiel laden\n!!! end\nEnde\n");
 }
 
 TEST_F(LinemendRun, TooFewArgumentsPrintTheUsageLineOnly) {
   write("original.txt", "A\n");
   write("fixed.txt", precious);
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"original.txt"}}) {
-    RunResult result = run(arguments);
-    EXPECT_EQ(result.out, console(usage_message));
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(fixed(), precious);
+    expect_run(run(arguments), console(usage_message), 2, precious);
   }
 }
 
 TEST_F(LinemendRun, ArgumentsAfterTheSecondAreIgnored) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");
-  RunResult result = run({"o.txt", "t.txt", "missing.txt", "--help"});
-  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+  expect_run(run({"o.txt", "t.txt", "missing.txt", "--help"}),
+             banner("o.txt", "t.txt") + console(done_message), 0, fixed_header + "A\na\n");
 }
 
 TEST_F(LinemendRun, InputsThatCannotBeOpenedLeaveFixedTxtAlone) {
@@ -55,11 +48,7 @@ TEST_F(LinemendRun, InputsThatCannotBeOpenedLeaveFixedTxtAlone) {
   };
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
-    RunResult result = run(arguments);
-    EXPECT_EQ(result.out, "Error opening input files.");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(fixed(), precious);
+    expect_run(run(arguments), "Error opening input files.", 1, precious);
   }
 }
 
@@ -70,16 +59,15 @@ TEST_F(LinemendRun, FixedTxtAsAnInputIsRefusedAndLeftAlone) {
   std::filesystem::create_symlink("fixed.txt", path("soft.txt"));
   std::filesystem::create_directory(path("sub"));
   const std::vector<std::vector<std::string>> cases = {
-      {"fixed.txt", "t.txt"}, {"t.txt", "fixed.txt"},         {"fixed.txt", "fixed.txt"},
-      {"hard.txt", "t.txt"},  {"t.txt", "soft.txt"},          {"sub/../fixed.txt", "t.txt"},
+      {"fixed.txt", "t.txt"}, {"t.txt", "fixed.txt"}, {"fixed.txt", "fixed.txt"},
+      {"hard.txt", "t.txt"},  {"t.txt", "soft.txt"},  {"sub/../fixed.txt", "t.txt"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
-    RunResult result = run(arguments);
-    EXPECT_EQ(result.out, banner(arguments[0], arguments[1]) +
-                              console("\nError: fixed.txt is one of the input files.\n"));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(fixed(), "A\nB\n");
+    expect_run(
+        run(arguments),
+        banner(arguments[0], arguments[1]) + console("\nError: fixed.txt is one of the input files.\n"), 1,
+        "A\nB\n");
   }
 }
 
@@ -117,17 +105,16 @@ TEST_F(LinemendRun, BannerShowsTheArgumentsAsGiven) {
       {"it's 'quoted'.txt", "100% %s %n %d.txt"},
       {"оригинал.txt", "翻訳 ファイル.txt"},
   };
-  if (!runs_through_runner()) cases.push_back({"\"double quoted\".txt", "t.txt"});  // no Windows name holds '"'
+  if (!runs_through_runner())
+    cases.push_back({"\"double quoted\".txt", "t.txt"});  // no Windows name holds '"'
 
   std::filesystem::create_directory(path("sub"));
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
     write(arguments[0], "A\n");
     write(arguments[1], "a\n");
-    RunResult result = run(arguments);
-    EXPECT_EQ(result.out, banner(arguments[0], arguments[1]) + console(done_message));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+    expect_run(run(arguments), banner(arguments[0], arguments[1]) + console(done_message), 0,
+               fixed_header + "A\na\n");
   }
 }
 
@@ -141,20 +128,15 @@ TEST_F(LinemendRun, TheSamePathTwiceDoublesEachLine) {
 TEST_F(LinemendRun, AShortTranslationEndsTheRunNormally) {
   write("o.txt", "A\nB\nC\n");
   write("t.txt", "a\n");
-  RunResult result = run({"o.txt", "t.txt"});
-  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0,
+             fixed_header + "A\na\n");
 }
 
 TEST_F(LinemendRun, EmptyOriginalWritesTheHeaderAlone) {
   write("o.txt", "// only a comment\r\n\r\n");
   write("t.txt", "a\n");
   write("fixed.txt", precious);
-  RunResult result = run({"o.txt", "t.txt"});
-  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fixed(), fixed_header);
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0, fixed_header);
 }
 
 TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsTheRun) {
@@ -172,21 +154,17 @@ TEST_F(LinemendRun, WindowsPathsWithBackslashesOpen) {
   std::filesystem::create_directory(path("my folder"));
   write("my folder/o.txt", "A\r\n");
   write("t.txt", "a\r\n");
-  RunResult result = run({"my folder\\o.txt", ".\\t.txt"});
-  EXPECT_EQ(result.out, banner("my folder\\o.txt", ".\\t.txt") + console(done_message));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+  expect_run(run({"my folder\\o.txt", ".\\t.txt"}),
+             banner("my folder\\o.txt", ".\\t.txt") + console(done_message), 0, fixed_header + "A\na\n");
 }
 
 // NUL is a character device that holds no data.
 TEST_F(LinemendRun, WindowsNulDeviceIsAnEmptyInput) {
   SKIP_UNLESS_WINDOWS();
   write("t.txt", "a\r\n");
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"NUL", "t.txt"}, {"t.txt", "NUL"}}) {
-    RunResult result = run(arguments);
-    EXPECT_EQ(result.out, banner(arguments[0], arguments[1]) + console(done_message));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(fixed(), fixed_header);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"NUL", "t.txt"}, {"t.txt", "NUL"}}) {
+    expect_run(run(arguments), banner(arguments[0], arguments[1]) + console(done_message), 0, fixed_header);
   }
 }
 

@@ -18,8 +18,7 @@ std::string setting(const char* name, const std::string& fallback) {
 
 const std::string usage_message = "Syntax: LINEMEND original.txt translation.txt\n";
 const std::string done_message = "Done. No guarantees.\n";
-const std::string fixed_header =
-    "// ZUV Fixed Translation file. Check that this works before distribion.\n";
+const std::string fixed_header = "// ZUV Fixed Translation file. Check that this works before distribion.\n";
 
 bool testing_windows_build() { return setting("LINEMEND_CONSOLE_CRLF", "0") == "1"; }
 
@@ -34,8 +33,7 @@ std::string console(const std::string& text) {
 }
 
 std::string banner(const std::string& original, const std::string& translation) {
-  return console("Generating fixed.txt from original '" + original + "' and bad translation '" +
-                 translation +
+  return console("Generating fixed.txt from original '" + original + "' and bad translation '" + translation +
                  "'\nLines are paired by position only and the result is not verified,\n"
                  "but it's worth a try.");
 }
@@ -49,4 +47,12 @@ RunResult LinemendRun::run(const std::vector<std::string>& arguments, const RunO
   command.push_back(setting("LINEMEND_BINARY", LINEMEND_DEFAULT_BINARY));
   command.insert(command.end(), arguments.begin(), arguments.end());
   return run_command(command, dir_.root, options);
+}
+
+void LinemendRun::expect_run(const RunResult& result, const std::string& out, int status,
+                             const std::string& fixed_bytes) const {
+  EXPECT_EQ(result.out, out);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, status);
+  EXPECT_EQ(fixed(), fixed_bytes);
 }

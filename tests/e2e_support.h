@@ -45,6 +45,10 @@ class LinemendRun : public testing::Test {
   std::string read(const std::string& name) const { return read_test_file(path(name)); }
   // fixed.txt's bytes.
   std::string fixed() const { return read("fixed.txt"); }
+  // Expects the run to have printed `out`, and nothing on standard error, to
+  // have ended with `status`, and fixed.txt to hold `fixed_bytes`.
+  void expect_run(const RunResult& result, const std::string& out, int status,
+                  const std::string& fixed_bytes) const;
 
   TempDir dir_;
 };

@@ -73,9 +73,13 @@ const PairCase pair_cases[] = {
     {"empty translation", "A\n", "", ""},
     {"nul bytes are written whole", "A\0B\n"s, "a\0\n"s, "A\0B\na\0\n"s},
     {"crlf becomes lf", "A\r\nB\r\n", "a\r\n\r\nb\r\n", "A\na\nB\nb\n"},
-    {"ctrl-z ends an input", "A\nB\x1a" "C\n", "a\nb\nc\n", "A\na\nB\nb\n"},
+    {"ctrl-z ends an input",
+     "A\nB\x1a"
+     "C\n",
+     "a\nb\nc\n", "A\na\nB\nb\n"},
     {"spaces are a line", "A\nB\n", "   \nb\n", "A\n   \nB\nb\n"},
-    {"long lines pair whole", long_line + "\nB\n", "a\n" + long_line + "\n", long_line + "\na\nB\n" + long_line + "\n"},
+    {"long lines pair whole", long_line + "\nB\n", "a\n" + long_line + "\n",
+     long_line + "\na\nB\n" + long_line + "\n"},
     {"a line of 898 bytes stays in step", std::string(898, 'o') + "\nB\n", "a\nb\n",
      std::string(898, 'o') + "\na\nB\nb\n"},
 };
