@@ -6,12 +6,14 @@
 
 namespace {
 
+// Writes out the buffered bytes; a failure stays in writer.failed.
 void flush(FixedFileWriter& writer) {
   if (writer.used > 0 && !writer.failed && !write_file(writer.file, writer.buffer, writer.used))
     writer.failed = true;
   writer.used = 0;
 }
 
+// Adds bytes to the buffer, writing it out as it fills.
 void write_bytes(FixedFileWriter& writer, std::string_view bytes) {
   if (bytes.size() > write_buffer_size - writer.used) {
     flush(writer);
@@ -24,6 +26,7 @@ void write_bytes(FixedFileWriter& writer, std::string_view bytes) {
   writer.used += bytes.size();
 }
 
+// Adds a line's text and an LF.
 void write_line(FixedFileWriter& writer, std::string_view text) {
   if (text.size() < write_buffer_size - writer.used) {  // the common case: room for it and its LF
     std::memcpy(writer.buffer + writer.used, text.data(), text.size());
