@@ -63,12 +63,10 @@ TEST_F(LinemendRun, WriteFailurePartWayKeepsWhatWasWritten) {
   const long long limit = 300000;
   RunOptions options;
   options.file_size_limit = limit;
-  RunResult result = run({"o.txt", "t.txt"}, options);
-  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(writing_error));
-  EXPECT_EQ(result.status, 1);
   std::string expected = model_fixed_file(original, translation);
   ASSERT_GT(expected.size(), static_cast<std::size_t>(limit));
-  EXPECT_EQ(fixed(), expected.substr(0, limit));
+  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(writing_error), 1,
+             expected.substr(0, limit));
 }
 
 // A read that fails after the first block: the pairs whose lines were read
@@ -92,12 +90,10 @@ TEST_F(LinemendRun, ReadFailurePartWayKeepsThePairsBeforeIt) {
     RunOptions options;
     options.environment = {"LD_PRELOAD="s + LINEMEND_FAIL_READ_SHIM, "FAIL_READ_PATH="s + c.failing,
                            "FAIL_READ_AFTER=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
-    RunResult result = run({"o.txt", "t.txt"}, options);
-    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(reading_error));
-    EXPECT_EQ(result.status, 1);
     std::string expected = model_fixed_file(c.original_read, c.translation_read);
     EXPECT_GT(expected.size(), 100000u);
-    EXPECT_EQ(fixed(), expected);
+    expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(reading_error), 1,
+               expected);
   }
 }
 
