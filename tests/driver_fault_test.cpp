@@ -39,12 +39,25 @@ constexpr bool memory_is_measurable = false;
 constexpr bool memory_is_measurable = true;
 #endif
 
+// Runs over o.txt and t.txt of numbered lines, large enough for several
+// read and write blocks.
+class NumberedInputs : public LinemendRun {
+ protected:
+  // Writes `lines` numbered lines to each input.
+  void write_inputs(int lines) {
+    original_ = numbered_lines("original", lines);
+    translation_ = numbered_lines("translation", lines);
+    write("o.txt", original_);
+    write("t.txt", translation_);
+  }
+  std::string original_, translation_;
+};
+
 const std::string writing_error = "\nError writing fixed.txt.\n";
 const std::string reading_error = "\nError reading input files.\n";
 
-TEST_F(LinemendRun, FullDiskInTheMiddleOfThePairsIsReported) {
-  write("o.txt", numbered_lines("original", 30000));
-  write("t.txt", numbered_lines("translation", 30000));
+TEST_F(NumberedInputs, FullDiskInTheMiddleOfThePairsIsReported) {
+  write_inputs(30000);
   std::filesystem::create_symlink("/dev/full", path("fixed.txt"));
   RunResult result = run({"o.txt", "t.txt"});
   EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(writing_error));
@@ -54,16 +67,13 @@ TEST_F(LinemendRun, FullDiskInTheMiddleOfThePairsIsReported) {
 
 // A file size limit makes the disk fill up at a known byte: everything up to
 // it is the start of the right output.
-TEST_F(LinemendRun, WriteFailurePartWayKeepsWhatWasWritten) {
+TEST_F(NumberedInputs, WriteFailurePartWayKeepsWhatWasWritten) {
   SKIP_UNLESS_NATIVE();
-  std::string original = numbered_lines("original", 30000),
-              translation = numbered_lines("translation", 30000);
-  write("o.txt", original);
-  write("t.txt", translation);
+  write_inputs(30000);
   const long long limit = 300000;
   RunOptions options;
   options.file_size_limit = limit;
-  std::string expected = model_fixed_file(original, translation);
+  std::string expected = model_fixed_file(original_, translation_);
   ASSERT_GT(expected.size(), static_cast<std::size_t>(limit));
   expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(writing_error), 1,
              expected.substr(0, limit));
@@ -71,19 +81,16 @@ TEST_F(LinemendRun, WriteFailurePartWayKeepsWhatWasWritten) {
 
 // A read that fails after the first block: the pairs whose lines were read
 // whole stay, the line that was being read is not written.
-TEST_F(LinemendRun, ReadFailurePartWayKeepsThePairsBeforeIt) {
+TEST_F(NumberedInputs, ReadFailurePartWayKeepsThePairsBeforeIt) {
   SKIP_UNLESS_NATIVE();
-  std::string original = numbered_lines("original", 10000),
-              translation = numbered_lines("translation", 10000);
-  write("o.txt", original);
-  write("t.txt", translation);
+  write_inputs(10000);
   const std::size_t first_block = 128 * 1024;
   struct Case {
     const char* failing;
     std::string original_read, translation_read;
   } cases[] = {
-      {"/o.txt", original.substr(0, original.rfind('\n', first_block) + 1), translation},
-      {"/t.txt", original, translation.substr(0, translation.rfind('\n', first_block) + 1)},
+      {"/o.txt", original_.substr(0, original_.rfind('\n', first_block) + 1), translation_},
+      {"/t.txt", original_, translation_.substr(0, translation_.rfind('\n', first_block) + 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
