@@ -96,11 +96,7 @@ TEST_P(PairTable, WritesThePairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PairTable, testing::ValuesIn(pair_cases),
-                         [](const testing::TestParamInfo<PairCase>& info) {
-                           std::string name;
-                           for (char c : std::string(info.param.name)) name += std::isalnum(c) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return test_name(info.param.name); });
 
 TEST_F(FixedFileTest, ReadingStopsRightAfterTheMarker) {
   write_test_file("original.txt", "A\n!!!\nrest\n");

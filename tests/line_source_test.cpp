@@ -103,11 +103,7 @@ TEST_P(ReaderTable, GivesTheKeptLinesAtEveryBlockSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReaderTable, testing::ValuesIn(reader_cases),
-                         [](const testing::TestParamInfo<ReaderCase>& info) {
-                           std::string name;
-                           for (char c : std::string(info.param.name)) name += std::isalnum(c) ? c : '_';
-                           return name;
-                         });
+                         [](const auto& info) { return test_name(info.param.name); });
 
 TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
   TempDir dir;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -31,6 +32,12 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::path(const std::string& name) const { return root + "/" + name; }
+
+std::string test_name(const std::string& text) {
+  std::string name;
+  for (unsigned char c : text) name += std::isalnum(c) ? static_cast<char>(c) : '_';
+  return name;
+}
 
 void write_test_file(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

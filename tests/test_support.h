@@ -17,6 +17,9 @@ struct TempDir {
   std::string root;
 };
 
+// A test name made of `text`: letters and digits kept, anything else '_'.
+std::string test_name(const std::string& text);
+
 // Writes `bytes` to `path`, replacing it.
 void write_test_file(const std::string& path, const std::string& bytes);
 
