@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace linemend;
+
 const std::size_t block_sizes[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 64, 100, 4096, default_block_size};
 
 void write_whole(const char* path, std::string_view bytes) {

@@ -8,6 +8,8 @@
 #include "line_source.h"
 #include "platform.h"
 
+namespace linemend {
+
 namespace {
 
 // Prints the messages and flushes them; a console that cannot be written to
@@ -68,3 +70,5 @@ int run_driver(const std::vector<std::string>& arguments) {
   if (!read_ok) return finish(exit_failed, "\nError reading input files.\n");
   return finish(printed ? exit_done : exit_failed, "Done. No guarantees.\n");
 }
+
+}  // namespace linemend

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace linemend {
+
 // Exit statuses.
 constexpr int exit_done = 0;
 constexpr int exit_failed = 1;
@@ -14,5 +16,7 @@ constexpr int exit_usage = 2;
 // Runs linemend on `arguments` (argument 0 is the program's name) and yields
 // the exit status.
 int run_driver(const std::vector<std::string>& arguments);
+
+}  // namespace linemend
 
 #endif  // LINEMEND_DRIVER_H_

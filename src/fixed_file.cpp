@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace linemend {
+
 namespace {
 
 // Writes out the buffered bytes; a failure stays in writer.failed.
@@ -78,3 +80,5 @@ bool close(FixedFileWriter& writer) {
   writer = FixedFileWriter();
   return written;
 }
+
+}  // namespace linemend

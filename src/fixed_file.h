@@ -9,6 +9,8 @@
 #include "line_source.h"
 #include "platform.h"
 
+namespace linemend {
+
 // The output's name, in the current working directory.
 constexpr const char* fixed_file_name = "fixed.txt";
 
@@ -43,5 +45,7 @@ void pair_lines(LineSource& original, LineSource& translation, FixedFileWriter& 
 
 // Writes what is buffered and closes the file; false when any write failed.
 bool close(FixedFileWriter& writer);
+
+}  // namespace linemend
 
 #endif  // LINEMEND_FIXED_FILE_H_

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace linemend {
+
 namespace {
 
 constexpr char ctrl_z = 0x1A;
@@ -141,3 +143,5 @@ bool close(LineSource& source) {
   source = LineSource();
   return closed;
 }
+
+}  // namespace linemend

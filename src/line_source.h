@@ -10,6 +10,8 @@
 
 #include "platform.h"
 
+namespace linemend {
+
 // Bytes read from the file per call, unless open() is given another size.
 constexpr std::size_t default_block_size = 128 * 1024;
 
@@ -44,5 +46,7 @@ bool is_skipped_line(std::string_view line);
 
 // Releases the file and the memory; false when closing reports an error.
 bool close(LineSource& source);
+
+}  // namespace linemend
 
 #endif  // LINEMEND_LINE_SOURCE_H_

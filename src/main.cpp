@@ -2,4 +2,4 @@
 #include "driver.h"
 #include "platform.h"
 
-int main(int argc, char** argv) { return run_driver(command_line_arguments(argc, argv)); }
+int main(int argc, char** argv) { return linemend::run_driver(linemend::command_line_arguments(argc, argv)); }

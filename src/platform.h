@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace linemend {
+
 // An open file: a file descriptor on POSIX, a HANDLE on Windows.
 using FileHandle = std::intptr_t;
 constexpr FileHandle no_file = -1;
@@ -47,5 +49,7 @@ bool write_console(std::string_view text);
 
 // Flushes standard output; false on a write error.
 bool flush_console();
+
+}  // namespace linemend
 
 #endif  // LINEMEND_PLATFORM_H_

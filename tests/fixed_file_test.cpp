@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace linemend;
 using namespace std::string_literals;
 
 // Each test works in a folder of its own, where fixed.txt is created.

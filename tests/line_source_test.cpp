@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace linemend;
 using namespace std::string_literals;
 
 // Read sizes from one byte up, so that every CR LF pair and every line end

@@ -1,11 +1,8 @@
-// POSIX and Windows file access and console output. Inputs are always read as
-// raw bytes: linemend decodes text mode itself, the same way on every system.
+// Windows file access and console output. Inputs are read as raw bytes with
+// ReadFile: linemend decodes text mode itself, the same way on every system.
 #include "platform.h"
 
 #include <cstdio>
-
-#ifdef _WIN32
-
 #ifndef NOMINMAX
 #define NOMINMAX  // no min and max macros
 #endif
@@ -13,6 +10,8 @@
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>
+
+namespace linemend {
 
 namespace {
 
@@ -128,69 +127,6 @@ bool write_console(std::string_view text) {
                        nullptr) != 0;
 }
 
-#else  // POSIX
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-std::vector<std::string> command_line_arguments(int argc, char** argv) {
-  return std::vector<std::string>(argv, argv + argc);
-}
-
-FileHandle open_file_for_reading(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return no_file;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return no_file;
-  }
-  return fd;
-}
-
-FileHandle create_file_for_writing(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd < 0 ? no_file : fd;
-}
-
-std::ptrdiff_t read_file(FileHandle file, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t got = read(static_cast<int>(file), buffer, size);
-    if (got >= 0 || errno != EINTR) return got < 0 ? -1 : got;
-  }
-}
-
-bool write_file(FileHandle file, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = write(static_cast<int>(file), data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-bool close_file(FileHandle file) { return close(static_cast<int>(file)) == 0; }
-
-bool is_character_device(FileHandle file) {
-  struct stat info;
-  return fstat(static_cast<int>(file), &info) == 0 && S_ISCHR(info.st_mode);
-}
-
-bool is_same_file(FileHandle file, const std::string& path) {
-  struct stat open_info, path_info;
-  return fstat(static_cast<int>(file), &open_info) == 0 && stat(path.c_str(), &path_info) == 0 &&
-         open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
-}
-
-bool write_console(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
-#endif
-
 bool flush_console() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+}  // namespace linemend
