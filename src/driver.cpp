@@ -1,5 +1,6 @@
-// The run, in order: arguments, both inputs opened, banner and notice, a check
-// that fixed.txt is not an input, fixed.txt created, the pairs, closing.
+// The run, in order: arguments, both inputs opened, a check that standard
+// output is none of the run's files, banner and notice, a check that fixed.txt
+// is not an input, fixed.txt created, the pairs, closing.
 #include "driver.h"
 
 #include <string_view>
@@ -27,6 +28,14 @@ bool close_inputs(LineSource& original, LineSource& translation) {
   return original_closed && translation_closed;
 }
 
+// Whether standard output is an input or an existing fixed.txt, under any
+// name: every byte printed would then land in that file.
+bool console_is_a_run_file(const LineSource& original, const LineSource& translation) {
+  FileHandle out = standard_output();
+  return is_disk_file(out) && (is_same_file(out, original.file) || is_same_file(out, translation.file) ||
+                               is_same_file(out, fixed_file_name));
+}
+
 }  // namespace
 
 int run_driver(const std::vector<std::string>& arguments) {
@@ -40,6 +49,11 @@ int run_driver(const std::vector<std::string>& arguments) {
   if (!original_open || !translation_open) {
     close_inputs(original, translation);
     return finish(exit_failed, "Error opening input files.");
+  }
+  if (console_is_a_run_file(original, translation)) {  // the one message that goes to standard error
+    close_inputs(original, translation);
+    write_console_error("Error: the console output is redirected to fixed.txt or an input file.\n");
+    return exit_failed;
   }
 
   std::string banner = "Generating fixed.txt from original '";

@@ -15,8 +15,6 @@ namespace {
 
 constexpr char ctrl_z = 0x1A;
 
-bool is_skipped_first_byte(unsigned char first) { return first == '/' || first <= 0x0D; }
-
 // Moves the unread bytes to the front of the buffer and makes room for one
 // more block after them, doubling the buffer when a long line needs it.
 bool make_room(LineSource& source) {
@@ -82,6 +80,9 @@ bool open(LineSource& source, const std::string& path, std::size_t block_size) {
   source.file = open_file_for_reading(path);
   if (source.file == no_file) return false;
   source.character_device = is_character_device(source.file);
+  // A console delivers one typed line per read anyway, and older Windows
+  // fails console reads much larger than this.
+  if (source.character_device && block_size > console_block_size) block_size = console_block_size;
   source.block_size = block_size > 0 ? block_size : 1;
   source.capacity = 2 * source.block_size;
   source.buffer = static_cast<char*>(std::malloc(source.capacity));
@@ -95,7 +96,7 @@ bool at_end(const LineSource& source) { return source.end_of_file; }
 std::optional<std::string_view> read_kept_line_across_blocks(LineSource& source) {
   for (;;) {
     if (source.begin == source.end && !fill(source)) return std::nullopt;
-    bool skipped = is_skipped_first_byte(static_cast<unsigned char>(source.buffer[source.begin]));
+    bool skipped = is_skipped_line(std::string_view(source.buffer + source.begin, 1));
     std::size_t scanned = source.begin;  // no LF before this offset
     for (;;) {
       const char* start = source.buffer + source.begin;
@@ -128,13 +129,14 @@ std::optional<std::string_view> read_kept_line(LineSource& source) {
     auto* lf = static_cast<const char*>(std::memchr(start, '\n', source.end - source.begin));
     if (lf == nullptr) break;
     source.begin = static_cast<std::size_t>(lf - source.buffer) + 1;
-    if (!is_skipped_first_byte(static_cast<unsigned char>(*start))) return line_text(start, lf);
+    std::string_view line = line_text(start, lf);
+    if (!is_skipped_line(line)) return line;
   }
   return read_kept_line_across_blocks(source);
 }
 
 bool is_skipped_line(std::string_view line) {
-  return line.empty() || is_skipped_first_byte(static_cast<unsigned char>(line[0]));
+  return line.empty() || line[0] == '/' || static_cast<unsigned char>(line[0]) <= 0x0D;
 }
 
 bool close(LineSource& source) {

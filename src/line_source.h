@@ -15,6 +15,9 @@ namespace linemend {
 // Bytes read from the file per call, unless open() is given another size.
 constexpr std::size_t default_block_size = 128 * 1024;
 
+// The most bytes asked of one read from a console or terminal.
+constexpr std::size_t console_block_size = 4096;
+
 // One input file open for reading, with a buffer that holds the bytes read
 // ahead and grows only to hold the longest kept line.
 struct LineSource {

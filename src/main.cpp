@@ -2,4 +2,7 @@
 #include "driver.h"
 #include "platform.h"
 
-int main(int argc, char** argv) { return linemend::run_driver(linemend::command_line_arguments(argc, argv)); }
+int main(int argc, char** argv) {
+  linemend::ignore_write_signals();
+  return linemend::run_driver(linemend::command_line_arguments(argc, argv));
+}

@@ -1,5 +1,6 @@
 // The few operating-system calls linemend makes, behind one small interface.
-// platform.cpp holds a POSIX and a Windows half; nothing else knows which runs.
+// platform_posix.cpp and platform_win32.cpp implement it; the build picks one,
+// and nothing else knows which system it runs on.
 #ifndef LINEMEND_PLATFORM_H_
 #define LINEMEND_PLATFORM_H_
 
@@ -15,8 +16,13 @@ namespace linemend {
 using FileHandle = std::intptr_t;
 constexpr FileHandle no_file = -1;
 
-// The program's arguments as UTF-8 strings, argument 0 first. On Windows they
-// are taken from the wide command line, so names outside the code page survive.
+// Makes writes to a reader that has gone, or past the file size limit, fail
+// with an error the tool reports, instead of ending it with a signal (POSIX).
+void ignore_write_signals();
+
+// The program's arguments, argument 0 first. On Windows they come from the
+// wide command line as WTF-8, which carries every name, unpaired surrogates
+// included, back to the system unchanged.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
 // Opens an existing file for reading, as raw bytes. Yields no_file when the
@@ -40,12 +46,24 @@ bool close_file(FileHandle file);
 // True when the file is a character device: a terminal, a console.
 bool is_character_device(FileHandle file);
 
+// True when the file is a file on disk: not a device, a pipe or a console.
+bool is_disk_file(FileHandle file);
+
 // True when `path` names the open file `file`, under any name or link.
 bool is_same_file(FileHandle file, const std::string& path);
+
+// True when both open files are the same file.
+bool is_same_file(FileHandle file, FileHandle other);
+
+// Standard output, as an open file (no_file when it is closed).
+FileHandle standard_output();
 
 // Writes a console message to standard output; "\n" becomes the platform's
 // line end. False on a write error.
 bool write_console(std::string_view text);
+
+// Writes a message to standard error, the same way.
+bool write_console_error(std::string_view text);
 
 // Flushes standard output; false on a write error.
 bool flush_console();

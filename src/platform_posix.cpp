@@ -1,15 +1,35 @@
 // POSIX file access and console output. Inputs are read as raw bytes:
 // linemend decodes text mode itself, the same way on every system.
-#include "platform.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
+#include "platform.h"
+
 namespace linemend {
+
+namespace {
+
+bool file_status(FileHandle file, struct stat& info) { return fstat(static_cast<int>(file), &info) == 0; }
+
+bool same_identity(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool write_stream(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+}  // namespace
+
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);  // write() then fails with EPIPE
+  std::signal(SIGXFSZ, SIG_IGN);  // write() then fails with EFBIG
+}
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
@@ -19,7 +39,7 @@ FileHandle open_file_for_reading(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return no_file;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (!file_status(fd, info) || S_ISDIR(info.st_mode)) {
     ::close(fd);
     return no_file;
   }
@@ -53,18 +73,31 @@ bool close_file(FileHandle file) { return ::close(static_cast<int>(file)) == 0; 
 
 bool is_character_device(FileHandle file) {
   struct stat info;
-  return fstat(static_cast<int>(file), &info) == 0 && S_ISCHR(info.st_mode);
+  return file_status(file, info) && S_ISCHR(info.st_mode);
+}
+
+bool is_disk_file(FileHandle file) {
+  struct stat info;
+  return file_status(file, info) && S_ISREG(info.st_mode);
 }
 
 bool is_same_file(FileHandle file, const std::string& path) {
   struct stat open_info, path_info;
-  return fstat(static_cast<int>(file), &open_info) == 0 && stat(path.c_str(), &path_info) == 0 &&
-         open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
+  return file_status(file, open_info) && stat(path.c_str(), &path_info) == 0 &&
+         same_identity(open_info, path_info);
 }
 
-bool write_console(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+bool is_same_file(FileHandle file, FileHandle other) {
+  struct stat file_info, other_info;
+  return file_status(file, file_info) && file_status(other, other_info) &&
+         same_identity(file_info, other_info);
 }
+
+FileHandle standard_output() { return STDOUT_FILENO; }
+
+bool write_console(std::string_view text) { return write_stream(stdout, text); }
+
+bool write_console_error(std::string_view text) { return write_stream(stderr, text); }
 
 bool flush_console() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 

@@ -1,8 +1,11 @@
 // Windows file access and console output. Inputs are read as raw bytes with
 // ReadFile: linemend decodes text mode itself, the same way on every system.
+// Names are carried as WTF-8 and handed to the wide calls exactly as they came.
 #include "platform.h"
 
-#include <cstdio>
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0602  // declares FILE_ID_INFO; older systems take the fallback at run time
+#endif
 #ifndef NOMINMAX
 #define NOMINMAX  // no min and max macros
 #endif
@@ -11,57 +14,102 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "wtf8.h"
+
 namespace linemend {
 
 namespace {
 
 HANDLE to_handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle from_handle(HANDLE handle) {
-  return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<FileHandle>(handle);
+  return handle == INVALID_HANDLE_VALUE || handle == nullptr ? no_file : reinterpret_cast<FileHandle>(handle);
 }
 
-std::wstring to_wide(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
+// A name as the wide calls take it.
+std::wstring wide_name(std::string_view wtf8) {
+  std::u16string units = utf16_from_wtf8(wtf8);
+  return std::wstring(units.begin(), units.end());
 }
 
-std::string to_utf8(const wchar_t* wide) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-  text.pop_back();  // the terminator WideCharToMultiByte counted
-  return text;
+// Whether the standard stream is a console window rather than a file or a pipe.
+bool is_console(DWORD stream) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(stream), &mode) != 0;
 }
 
-// Whether standard output is a console window rather than a file or a pipe.
-bool stdout_is_console() {
-  static const bool console = [] {
-    DWORD mode;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-  }();
-  return console;
+// A console shows UTF-16 right whatever its code page; a file or a pipe gets
+// UTF-8, with "\n" made CR LF by the text-mode C stream.
+bool write_stream(DWORD stream, std::FILE* file, std::string_view text) {
+  static const bool console[2] = {is_console(STD_OUTPUT_HANDLE), is_console(STD_ERROR_HANDLE)};
+  if (!console[stream == STD_ERROR_HANDLE]) {
+    std::string utf8 = utf8_from_wtf8(text);
+    return std::fwrite(utf8.data(), 1, utf8.size(), file) == utf8.size();
+  }
+  std::wstring wide;
+  for (wchar_t c : wide_name(text)) {
+    if (c == L'\n') wide.push_back(L'\r');
+    wide.push_back(c);
+  }
+  DWORD put = 0;
+  return WriteConsoleW(GetStdHandle(stream), wide.data(), static_cast<DWORD>(wide.size()), &put, nullptr) !=
+         0;
+}
+
+// A file on disk: its volume and its id there.
+struct FileIdentity {
+  unsigned long long volume = 0;
+  unsigned char id[16] = {};
+};
+
+// FileIdInfo needs no access rights on the handle (a console redirected by
+// cmd is open for writing only); systems before Windows 8 lack it.
+bool file_identity(HANDLE handle, FileIdentity& identity) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  FILE_ID_INFO info;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+    identity.volume = info.VolumeSerialNumber;
+    std::memcpy(identity.id, info.FileId.Identifier, sizeof identity.id);
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION old;
+  if (!GetFileInformationByHandle(handle, &old)) return false;
+  identity.volume = old.dwVolumeSerialNumber;
+  unsigned long long index = static_cast<unsigned long long>(old.nFileIndexHigh) << 32 | old.nFileIndexLow;
+  std::memcpy(identity.id, &index, sizeof index);
+  return true;
+}
+
+// The same id on the same volume. A volume serial of 0 is one the system did
+// not tell (wine, for a handle a Unix process passed on): the id decides then.
+bool same_identity(const FileIdentity& a, const FileIdentity& b) {
+  return std::memcmp(a.id, b.id, sizeof a.id) == 0 &&
+         (a.volume == b.volume || a.volume == 0 || b.volume == 0);
 }
 
 }  // namespace
+
+void ignore_write_signals() {}  // Windows reports such writes as errors
 
 std::vector<std::string> command_line_arguments(int, char**) {
   std::vector<std::string> arguments;
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(to_utf8(wide[i]));
+  for (int i = 0; i < count; ++i) {
+    std::wstring_view argument(wide[i]);
+    arguments.push_back(wtf8_from_utf16(std::u16string(argument.begin(), argument.end())));
+  }
   LocalFree(wide);
   return arguments;
 }
 
 FileHandle open_file_for_reading(const std::string& path) {
-  HANDLE handle =
-      CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(wide_name(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return no_file;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
@@ -73,7 +121,7 @@ FileHandle open_file_for_reading(const std::string& path) {
 }
 
 FileHandle create_file_for_writing(const std::string& path) {
-  return from_handle(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  return from_handle(CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -100,32 +148,33 @@ bool close_file(FileHandle file) { return CloseHandle(to_handle(file)) != 0; }
 
 bool is_character_device(FileHandle file) { return GetFileType(to_handle(file)) == FILE_TYPE_CHAR; }
 
-bool is_same_file(FileHandle file, const std::string& path) {
-  BY_HANDLE_FILE_INFORMATION open_info, path_info;
-  if (!GetFileInformationByHandle(to_handle(file), &open_info)) return false;
-  HANDLE other = CreateFileW(to_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (other == INVALID_HANDLE_VALUE) return false;
-  bool known = GetFileInformationByHandle(other, &path_info) != 0;
-  CloseHandle(other);
-  return known && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
-         open_info.nFileIndexHigh == path_info.nFileIndexHigh &&
-         open_info.nFileIndexLow == path_info.nFileIndexLow;
+bool is_disk_file(FileHandle file) {
+  return file != no_file && GetFileType(to_handle(file)) == FILE_TYPE_DISK;
 }
 
-bool write_console(std::string_view text) {
-  if (!stdout_is_console())  // a file or pipe: UTF-8, "\n" made CR LF by the text-mode stream
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  // A console shows UTF-16 right whatever its code page.
-  std::wstring wide;
-  for (wchar_t c : to_wide(text)) {
-    if (c == L'\n') wide.push_back(L'\r');
-    wide.push_back(c);
-  }
-  DWORD put = 0;
-  return WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size()), &put,
-                       nullptr) != 0;
+bool is_same_file(FileHandle file, const std::string& path) {
+  FileIdentity open_info, path_info;
+  if (!file_identity(to_handle(file), open_info)) return false;
+  HANDLE other =
+      CreateFileW(wide_name(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  bool known = file_identity(other, path_info);
+  CloseHandle(other);
+  return known && same_identity(open_info, path_info);
 }
+
+bool is_same_file(FileHandle file, FileHandle other) {
+  FileIdentity file_info, other_info;
+  return file != no_file && other != no_file && file_identity(to_handle(file), file_info) &&
+         file_identity(to_handle(other), other_info) && same_identity(file_info, other_info);
+}
+
+FileHandle standard_output() { return from_handle(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+bool write_console(std::string_view text) { return write_stream(STD_OUTPUT_HANDLE, stdout, text); }
+
+bool write_console_error(std::string_view text) { return write_stream(STD_ERROR_HANDLE, stderr, text); }
 
 bool flush_console() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 

@@ -104,6 +104,71 @@ TEST_F(NumberedInputs, ReadFailurePartWayKeepsThePairsBeforeIt) {
   }
 }
 
+// A standard output that is one of the run's files would take every message
+// into that file: nothing is printed there, one message goes to standard
+// error, and no file changes beyond what the shell did before the start.
+TEST_F(LinemendRun, ConsoleRedirectedIntoARunFileIsRefused) {
+  const std::string original = "A\r\nB\r\n", translation = "a\r\nb\r\n", precious = "an earlier fixed.txt\n";
+  struct Case {
+    const char* shell;   // what a user typed after the two inputs
+    const char* target;  // the file standard output goes to
+    bool append;         // ">>" rather than ">"
+  } cases[] = {
+      {"> fixed.txt", "fixed.txt", false},
+      {">> fixed.txt", "fixed.txt", true},
+      {">> o.txt", "o.txt", true},
+      {">> t.txt", "t.txt", true},
+      {">> a hard link to fixed.txt", "link.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shell);
+    write("o.txt", original);
+    write("t.txt", translation);
+    write("fixed.txt", c.append ? precious : "");  // ">" truncated it before the start
+    std::filesystem::remove(path("link.txt"));
+    std::filesystem::create_hard_link(path("fixed.txt"), path("link.txt"));
+    RunOptions options;
+    options.stdout_path = path(c.target);
+    options.stdout_append = c.append;
+    RunResult result = run({"o.txt", "t.txt"}, options);
+    EXPECT_EQ(result.err,
+              console("Error: the console output is redirected to fixed.txt or an input file.\n"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(fixed(), c.append ? precious : "");
+    EXPECT_EQ(read("o.txt"), original);
+    EXPECT_EQ(read("t.txt"), translation);
+  }
+}
+
+TEST_F(LinemendRun, ConsoleIntoAnotherFileIsFine) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  write("console.txt", "");
+  RunOptions options;
+  options.stdout_path = path("console.txt");
+  expect_run(run({"o.txt", "t.txt"}, options), "", 0, fixed_header + "A\na\n");
+  EXPECT_EQ(read("console.txt"), banner("o.txt", "t.txt") + console(done_message));
+}
+
+// The null device is a device, not a file: as an input and as the console at
+// once it is no clash.
+TEST_F(LinemendRun, NullDeviceAsInputAndConsoleIsFine) {
+  SKIP_UNLESS_NATIVE();
+  write("t.txt", "a\n");
+  RunOptions options;
+  options.stdout_path = "/dev/null";
+  expect_run(run({"/dev/null", "t.txt"}, options), "", 0, fixed_header);
+}
+
+// A reader that goes away (`linemend o t | true`) makes the console fail, but
+// fixed.txt was the job: it is written whole, and the status says 1.
+TEST_F(NumberedInputs, ConsoleWhoseReaderHasGoneStillWritesFixedTxt) {
+  write_inputs(20000);
+  RunOptions options;
+  options.stdout_reader_gone = true;
+  expect_run(run({"o.txt", "t.txt"}, options), "", 1, model_fixed_file(original_, translation_));
+}
+
 TEST_F(LinemendRun, PipesWithCtrlZSplitCrLfAndNoFinalLineFeed) {
   SKIP_UNLESS_NATIVE();
   FifoWriter original(path("original.fifo"),

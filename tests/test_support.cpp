@@ -57,13 +57,17 @@ std::string read_test_file(const std::string& path) {
 RunResult run_command(const std::vector<std::string>& command, const std::string& cwd,
                       const RunOptions& options) {
   const std::string& stdout_path = options.stdout_path;
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
+  int out_pipe[2], err_pipe[2], gone_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(gone_pipe) != 0) std::abort();
+  close(gone_pipe[0]);  // no reader, from the start
   pid_t child = fork();
   if (child < 0) std::abort();
   if (child == 0) {
     int in = open("/dev/null", O_RDONLY);
-    int out = stdout_path.empty() ? out_pipe[1] : open(stdout_path.c_str(), O_WRONLY);
+    int out = options.stdout_reader_gone ? gone_pipe[1]
+              : stdout_path.empty()
+                  ? out_pipe[1]
+                  : open(stdout_path.c_str(), O_WRONLY | (options.stdout_append ? O_APPEND : 0));
     if (in < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(125);
     dup2(in, 0);
     dup2(out, 1);
@@ -71,8 +75,9 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
     close(out_pipe[0]);
     close(err_pipe[0]);
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
+    std::signal(SIGPIPE, SIG_DFL);  // this process may ignore them; a shell does not
+    std::signal(SIGXFSZ, SIG_DFL);
     if (options.file_size_limit > 0) {
-      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
       rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                    static_cast<rlim_t>(options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
@@ -85,6 +90,7 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  close(gone_pipe[1]);
   RunResult result;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};

@@ -37,11 +37,14 @@ struct RunResult {
 // How to run a program.
 struct RunOptions {
   std::string stdout_path;               // standard output to this file instead of captured
+  bool stdout_append = false;            // with stdout_path: appending to it, as ">>" does
+  bool stdout_reader_gone = false;       // standard output a pipe whose reader has closed it
   std::vector<std::string> environment;  // NAME=value settings added to the environment
   long long file_size_limit = 0;         // largest file the program may write; 0 for no limit
 };
 
-// Runs `command` (no shell) in folder `cwd` with standard input closed.
+// Runs `command` (no shell) in folder `cwd` with standard input closed and
+// every signal at its default disposition, as a user's shell starts it.
 RunResult run_command(const std::vector<std::string>& command, const std::string& cwd,
                       const RunOptions& options = {});
 
