@@ -28,16 +28,23 @@ void write_bytes(FixedFileWriter& writer, std::string_view bytes) {
   writer.used += bytes.size();
 }
 
-// Adds a line's text and an LF.
+// Adds a line's text and an LF. A short line, the common case, moves as one
+// fixed block of line_slack bytes, running past its end into the slack that
+// follows it: no call and no loop on its size. Others take memcpy, and a
+// line longer than the buffer goes out directly.
 void write_line(FixedFileWriter& writer, std::string_view text) {
-  if (text.size() < write_buffer_size - writer.used) {  // the common case: room for it and its LF
+  std::size_t room = write_buffer_size - writer.used;
+  if (text.size() < line_slack && room >= line_slack) {
+    std::memcpy(writer.buffer + writer.used, text.data(), line_slack);
+  } else if (text.size() < room) {
     std::memcpy(writer.buffer + writer.used, text.data(), text.size());
-    writer.used += text.size();
-    writer.buffer[writer.used++] = '\n';
+  } else {
+    write_bytes(writer, text);
+    write_bytes(writer, "\n");
     return;
   }
-  write_bytes(writer, text);
-  write_bytes(writer, "\n");
+  writer.used += text.size();
+  writer.buffer[writer.used++] = '\n';
 }
 
 }  // namespace

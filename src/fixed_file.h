@@ -36,7 +36,8 @@ bool create_fixed_file(FixedFileWriter& writer);
 void write_header(FixedFileWriter& writer);
 
 // Writes the original line's text, then the translation line's, each followed
-// by an LF.
+// by an LF. Each text must be followed by line_slack readable bytes, as the
+// lines read_kept_line hands out are.
 void write_pair(FixedFileWriter& writer, std::string_view original, std::string_view translation);
 
 // Pairs kept lines until the original ends, the translation runs out, a read

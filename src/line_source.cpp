@@ -1,41 +1,65 @@
 // Reading kept lines. The decoding follows Windows text mode: a CR directly
 // before an LF is dropped, any other CR stays, and a Ctrl-Z ends the data. A CR
 // LF pair always ends a line, so the CR is dropped with the line end once the
-// whole line is in the buffer, wherever the pair fell between two reads; the
-// only other work on the bytes is one memchr per read for Ctrl-Z and one per
-// line for the LF.
+// whole line is in the buffer, wherever the pair fell between two reads.
+//
+// Each read is scanned once, as it arrives, for its LFs and a Ctrl-Z (see
+// line_scan.h); lines are then cut at the LF bits, lowest first, with no
+// further look at their bytes but the first and the one before the LF.
 #include "line_source.h"
 
-#include <cstdlib>
+#include <bit>
 #include <cstring>
+#include <new>
+
+#include "line_scan.h"
 
 namespace linemend {
 
 namespace {
 
-constexpr char ctrl_z = 0x1A;
+constexpr std::size_t buffer_alignment = 64;
 
-// Moves the unread bytes to the front of the buffer and makes room for one
-// more block after them, doubling the buffer when a long line needs it.
+// A buffer for `capacity` bytes and the slack after them, its start aligned
+// so that reads into it land on whole cache lines.
+char* allocate_buffer(std::size_t capacity) {
+  return static_cast<char*>(
+      ::operator new (capacity + line_slack, std::align_val_t{buffer_alignment}, std::nothrow));
+}
+
+void free_buffer(char* buffer) {
+  if (buffer != nullptr) ::operator delete (buffer, std::align_val_t{buffer_alignment});
+}
+
+// Makes room for one more block after the unread bytes. Where there is no
+// room, the unread bytes move to the front, placed to end on a 64-byte
+// boundary (the kernel copies a read into an aligned buffer fastest), and the
+// buffer doubles when a long line needs it.
 bool make_room(LineSource& source) {
-  if (source.begin > 0) {
-    std::memmove(source.buffer, source.buffer + source.begin, source.end - source.begin);
-    source.end -= source.begin;
-    source.begin = 0;
+  if (source.end + source.block_size <= source.capacity) return true;
+  std::size_t unread = source.end - source.begin;
+  std::size_t front = (buffer_alignment - unread % buffer_alignment) % buffer_alignment;
+  std::size_t needed = front + unread + source.block_size;
+  if (needed <= source.capacity) {
+    std::memmove(source.buffer + front, source.buffer + source.begin, unread);
+  } else {
+    std::size_t grown = source.capacity * 2;
+    while (grown < needed) grown *= 2;
+    char* bigger = allocate_buffer(grown);
+    if (bigger == nullptr) return false;
+    std::memcpy(bigger + front, source.buffer + source.begin, unread);
+    free_buffer(source.buffer);
+    source.buffer = bigger;
+    source.capacity = grown;
   }
-  std::size_t needed = source.end + source.block_size;
-  if (needed <= source.capacity) return true;
-  std::size_t grown = source.capacity * 2;
-  while (grown < needed) grown *= 2;
-  char* bigger = static_cast<char*>(std::realloc(source.buffer, grown));
-  if (bigger == nullptr) return false;
-  source.buffer = bigger;
-  source.capacity = grown;
+  source.begin = front;
+  source.end = front + unread;
   return true;
 }
 
-// Reads one block after the unread bytes. False when no byte came: the data
-// has ended (the end-of-file indicator is then set) or a read failed.
+// Reads one block after the unread bytes and finds its line ends. False when
+// no byte came: the data has ended (the end-of-file indicator is then set) or
+// a read failed.
 bool fill(LineSource& source) {
   if (source.read_failed) return false;
   if (source.data_ended) {
@@ -52,17 +76,35 @@ bool fill(LineSource& source) {
     source.read_failed = true;
     return false;
   }
-  if (auto* stop = static_cast<char*>(std::memchr(start, ctrl_z, static_cast<std::size_t>(got)))) {
+  std::size_t size = static_cast<std::size_t>(got);
+  std::size_t kept = scan_line_ends(start, size, source.line_ends);
+  if (kept < size) {
     // A file ends at its Ctrl-Z; a console drops the rest of that read only,
     // and ends when the Ctrl-Z is the first byte of a read.
-    got = stop - start;
-    if (!source.character_device || got == 0) source.data_ended = true;
+    if (!source.character_device || kept == 0) source.data_ended = true;
+    size = kept;
   }
-  if (got == 0) {
+  if (size == 0) {
     source.data_ended = source.end_of_file = true;
     return false;
   }
-  source.end += static_cast<std::size_t>(got);
+  source.line_end_count = line_end_words(size);
+  source.pending = source.line_ends[0];
+  source.next_word = 1;
+  source.pending_offset = source.end;
+  source.end += size;
+  return true;
+}
+
+// The offset of the next LF among the bytes read; false when none is left.
+bool next_line_end(LineSource& source, std::size_t& lf) {
+  while (source.pending == 0) {
+    if (source.next_word == source.line_end_count) return false;
+    source.pending = source.line_ends[source.next_word++];
+    source.pending_offset += 64;
+  }
+  lf = source.pending_offset + static_cast<std::size_t>(std::countr_zero(source.pending));
+  source.pending &= source.pending - 1;
   return true;
 }
 
@@ -75,6 +117,36 @@ std::string_view line_text(const char* start, const char* lf) {
 
 }  // namespace
 
+static_assert(line_slack >= scan_slack, "the scan reads into the slack");
+
+// What became of a line that went on past the bytes read.
+enum class Crossing { kept, skipped, none };
+
+// The line at `begin` goes on past the bytes read so far: reads blocks until
+// it is whole or the data ends. A skipped line is not held, only the fact
+// that it is being skipped. Not file-local, so that the compiler keeps it out
+// of read_kept_line's loop.
+Crossing read_line_across_blocks(LineSource& source, std::string_view& line) {
+  if (source.begin == source.end && !fill(source)) return Crossing::none;
+  bool skipped = is_skipped_line(std::string_view(source.buffer + source.begin, 1));
+  std::size_t lf;
+  while (!next_line_end(source, lf)) {
+    if (skipped) source.begin = source.end;
+    std::size_t unread = source.end - source.begin;
+    if (!fill(source)) {
+      if (skipped || unread == 0 || source.read_failed) return Crossing::none;
+      line = std::string_view(source.buffer + source.begin, unread);  // the last line, with no LF
+      source.begin = source.end;
+      return Crossing::kept;
+    }
+  }
+  const char* start = source.buffer + source.begin;
+  source.begin = lf + 1;
+  if (skipped) return Crossing::skipped;
+  line = line_text(start, source.buffer + lf);
+  return Crossing::kept;
+}
+
 bool open(LineSource& source, const std::string& path, std::size_t block_size) {
   source = LineSource();
   source.file = open_file_for_reading(path);
@@ -84,55 +156,33 @@ bool open(LineSource& source, const std::string& path, std::size_t block_size) {
   // fails console reads much larger than this.
   if (source.character_device && block_size > console_block_size) block_size = console_block_size;
   source.block_size = block_size > 0 ? block_size : 1;
-  source.capacity = 2 * source.block_size;
-  source.buffer = static_cast<char*>(std::malloc(source.capacity));
-  return source.buffer != nullptr;
+  source.capacity = 2 * source.block_size + buffer_alignment;
+  source.buffer = allocate_buffer(source.capacity);
+  source.line_ends = new (std::nothrow) std::uint64_t[line_end_words(source.block_size)];
+  return source.buffer != nullptr && source.line_ends != nullptr;
 }
 
 bool at_end(const LineSource& source) { return source.end_of_file; }
 
-// The general case: reads blocks until a kept line is whole, or the data ends.
-// Not file-local, so that the compiler keeps it out of read_kept_line.
-std::optional<std::string_view> read_kept_line_across_blocks(LineSource& source) {
+std::optional<std::string_view> read_kept_line(LineSource& source) {
   for (;;) {
-    if (source.begin == source.end && !fill(source)) return std::nullopt;
-    bool skipped = is_skipped_line(std::string_view(source.buffer + source.begin, 1));
-    std::size_t scanned = source.begin;  // no LF before this offset
-    for (;;) {
+    std::size_t lf;
+    while (next_line_end(source, lf)) {  // the common case: the line is whole in the buffer
       const char* start = source.buffer + source.begin;
-      if (auto* lf =
-              static_cast<const char*>(std::memchr(source.buffer + scanned, '\n', source.end - scanned))) {
-        source.begin = static_cast<std::size_t>(lf - source.buffer) + 1;
-        if (skipped) break;
-        return line_text(start, lf);
-      }
-      // The line goes on past the bytes read so far. A skipped line is not
-      // kept: only the fact that it is being skipped is.
-      if (skipped) source.begin = source.end;
-      std::size_t unread = source.end - source.begin;
-      if (!fill(source)) {
-        if (skipped || unread == 0 || source.read_failed) return std::nullopt;
-        start = source.buffer + source.begin;  // the last line, with no LF
-        source.begin = source.end;
-        return std::string_view(start, unread);
-      }
-      scanned = source.begin + unread;  // fill() may have moved the unread bytes
+      source.begin = lf + 1;
+      std::string_view line = line_text(start, source.buffer + lf);
+      if (!is_skipped_line(line)) return line;
+    }
+    std::string_view line;
+    switch (read_line_across_blocks(source, line)) {
+      case Crossing::kept:
+        return line;
+      case Crossing::none:
+        return std::nullopt;
+      case Crossing::skipped:
+        break;
     }
   }
-}
-
-std::optional<std::string_view> read_kept_line(LineSource& source) {
-  // The common case, kept small so that it stays quick: the line is whole
-  // among the bytes already read.
-  while (source.begin < source.end) {
-    const char* start = source.buffer + source.begin;
-    auto* lf = static_cast<const char*>(std::memchr(start, '\n', source.end - source.begin));
-    if (lf == nullptr) break;
-    source.begin = static_cast<std::size_t>(lf - source.buffer) + 1;
-    std::string_view line = line_text(start, lf);
-    if (!is_skipped_line(line)) return line;
-  }
-  return read_kept_line_across_blocks(source);
 }
 
 bool is_skipped_line(std::string_view line) {
@@ -141,7 +191,8 @@ bool is_skipped_line(std::string_view line) {
 
 bool close(LineSource& source) {
   bool closed = source.file == no_file || close_file(source.file);
-  std::free(source.buffer);
+  free_buffer(source.buffer);
+  delete[] source.line_ends;
   source = LineSource();
   return closed;
 }

@@ -4,6 +4,7 @@
 #define LINEMEND_LINE_SOURCE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,19 +19,29 @@ constexpr std::size_t default_block_size = 128 * 1024;
 // The most bytes asked of one read from a console or terminal.
 constexpr std::size_t console_block_size = 4096;
 
+// Readable bytes that follow every line read_kept_line hands out, whatever
+// their values, so that a copy may move a fixed number of bytes past its end.
+constexpr std::size_t line_slack = 64;
+
 // One input file open for reading, with a buffer that holds the bytes read
-// ahead and grows only to hold the longest kept line.
+// ahead and grows only to hold the longest kept line. The line ends of the
+// last read are found all at once, as a bit mask, and handed out from there.
 struct LineSource {
   FileHandle file = no_file;
-  bool character_device = false;  // a terminal or console: Ctrl-Z ends only its own read
-  bool end_of_file = false;       // a read found no more data; stays set
-  bool data_ended = false;        // the data ended (end or Ctrl-Z): read no further
-  bool read_failed = false;       // a read reported an error; stays set
-  std::size_t block_size = 0;     // bytes asked of each read
-  char* buffer = nullptr;         // the bytes read ahead
-  std::size_t capacity = 0;       // size of buffer
-  std::size_t begin = 0;          // first unread byte in buffer
-  std::size_t end = 0;            // one past the last byte read
+  bool character_device = false;       // a terminal or console: Ctrl-Z ends only its own read
+  bool end_of_file = false;            // a read found no more data; stays set
+  bool data_ended = false;             // the data ended (end or Ctrl-Z): read no further
+  bool read_failed = false;            // a read reported an error; stays set
+  std::size_t block_size = 0;          // bytes asked of each read
+  char* buffer = nullptr;              // the bytes read ahead, line_slack more after capacity
+  std::size_t capacity = 0;            // bytes buffer holds for data
+  std::size_t begin = 0;               // first unread byte in buffer
+  std::size_t end = 0;                 // one past the last byte read
+  std::uint64_t* line_ends = nullptr;  // LF bits of the last read, 64 bytes to a word
+  std::size_t line_end_count = 0;      // words in line_ends for the last read
+  std::size_t next_word = 0;           // the next word of line_ends to take
+  std::uint64_t pending = 0;           // LF bits not yet handed out of the word taken last
+  std::size_t pending_offset = 0;      // offset in buffer of that word's bit 0
 };
 
 // Opens `path` for reading; false when it cannot be opened or is a folder.

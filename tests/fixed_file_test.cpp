@@ -143,7 +143,11 @@ TEST_F(FixedFileTest, WriteFailureIsReportedByClose) {
   FixedFileWriter writer;
   ASSERT_TRUE(create_fixed_file(writer));
   write_header(writer);
-  write_pair(writer, "A", "a");
+  // Lines followed by the slack write_pair may read, as read_kept_line's are.
+  std::string original(1 + line_slack, '\0'), translation(1 + line_slack, '\0');
+  original[0] = 'A';
+  translation[0] = 'a';
+  write_pair(writer, std::string_view(original.data(), 1), std::string_view(translation.data(), 1));
   EXPECT_FALSE(close(writer));
 }
 
