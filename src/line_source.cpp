@@ -9,6 +9,7 @@
 #include "line_source.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -18,42 +19,37 @@ namespace linemend {
 
 namespace {
 
-constexpr std::size_t buffer_alignment = 64;
+constexpr std::size_t read_alignment = 64;
 
-// A buffer for `capacity` bytes and the slack after them, its start aligned
-// so that reads into it land on whole cache lines.
-char* allocate_buffer(std::size_t capacity) {
-  return static_cast<char*>(
-      ::operator new (capacity + line_slack, std::align_val_t{buffer_alignment}, std::nothrow));
+// Where `unread` bytes must start in `buffer` for their end, and so the next
+// read, to fall on a 64-byte boundary: the kernel copies a read into an
+// aligned buffer fastest.
+std::size_t aligned_front(const char* buffer, std::size_t unread) {
+  std::uintptr_t after = reinterpret_cast<std::uintptr_t>(buffer) + unread;
+  return (read_alignment - after % read_alignment) % read_alignment;
 }
 
-void free_buffer(char* buffer) {
-  if (buffer != nullptr) ::operator delete (buffer, std::align_val_t{buffer_alignment});
-}
-
-// Makes room for one more block after the unread bytes. Where there is no
-// room, the unread bytes move to the front, placed to end on a 64-byte
-// boundary (the kernel copies a read into an aligned buffer fastest), and the
-// buffer doubles when a long line needs it.
+// Makes room for one more block after the unread bytes. Unread bytes
+// shorter than a block (part of a line) move to the front first, to end on
+// a 64-byte boundary, so that reads stay aligned and in the same pages. A
+// line longer than that stays where it is and grows in place, the buffer
+// doubling when it must (realloc can move its pages without copying them),
+// so that no long line is moved again at every read.
 bool make_room(LineSource& source) {
-  if (source.end + source.block_size <= source.capacity) return true;
   std::size_t unread = source.end - source.begin;
-  std::size_t front = (buffer_alignment - unread % buffer_alignment) % buffer_alignment;
-  std::size_t needed = front + unread + source.block_size;
-  if (needed <= source.capacity) {
-    std::memmove(source.buffer + front, source.buffer + source.begin, unread);
-  } else {
-    std::size_t grown = source.capacity * 2;
-    while (grown < needed) grown *= 2;
-    char* bigger = allocate_buffer(grown);
-    if (bigger == nullptr) return false;
-    std::memcpy(bigger + front, source.buffer + source.begin, unread);
-    free_buffer(source.buffer);
-    source.buffer = bigger;
-    source.capacity = grown;
+  if (unread < source.block_size) {
+    std::size_t front = aligned_front(source.buffer, unread);
+    if (source.begin != front) std::memmove(source.buffer + front, source.buffer + source.begin, unread);
+    source.begin = front;
+    source.end = front + unread;
   }
-  source.begin = front;
-  source.end = front + unread;
+  if (source.end + source.block_size <= source.capacity) return true;
+  std::size_t grown = source.capacity * 2;
+  while (grown < source.end + source.block_size) grown *= 2;
+  char* bigger = static_cast<char*>(std::realloc(source.buffer, grown + line_slack));
+  if (bigger == nullptr) return false;
+  source.buffer = bigger;
+  source.capacity = grown;
   return true;
 }
 
@@ -156,8 +152,8 @@ bool open(LineSource& source, const std::string& path, std::size_t block_size) {
   // fails console reads much larger than this.
   if (source.character_device && block_size > console_block_size) block_size = console_block_size;
   source.block_size = block_size > 0 ? block_size : 1;
-  source.capacity = 2 * source.block_size + buffer_alignment;
-  source.buffer = allocate_buffer(source.capacity);
+  source.capacity = 2 * source.block_size + read_alignment;
+  source.buffer = static_cast<char*>(std::malloc(source.capacity + line_slack));
   source.line_ends = new (std::nothrow) std::uint64_t[line_end_words(source.block_size)];
   return source.buffer != nullptr && source.line_ends != nullptr;
 }
@@ -191,7 +187,7 @@ bool is_skipped_line(std::string_view line) {
 
 bool close(LineSource& source) {
   bool closed = source.file == no_file || close_file(source.file);
-  free_buffer(source.buffer);
+  std::free(source.buffer);
   delete[] source.line_ends;
   source = LineSource();
   return closed;
