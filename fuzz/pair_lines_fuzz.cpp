@@ -22,7 +22,10 @@ namespace {
 
 using namespace linemend;
 
-const std::size_t block_sizes[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 64, 100, 4096, default_block_size};
+// Small sizes put line ends and CR LF pairs on every read edge, and on each
+// side of the scan's 16-byte lanes and 64-byte mask words.
+const std::size_t block_sizes[] = {1,  2,  3,  4,  5,  7,  8,  13,  15,   16,
+                                   17, 31, 32, 33, 63, 64, 65, 100, 4096, default_block_size};
 
 void write_whole(const char* path, std::string_view bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -2,6 +2,7 @@
 // random bytes, huge lines. Each checks the message, the exit status and that
 // what was written before a failure is intact.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <random>
@@ -49,6 +50,13 @@ class NumberedInputs : public LinemendRun {
     translation_ = numbered_lines("translation", lines);
     write("o.txt", original_);
     write("t.txt", translation_);
+  }
+  // Lets go of the test's own copies, and gives the freed heap back to the
+  // system, before a run whose memory is measured.
+  void release_inputs() {
+    std::string().swap(original_);
+    std::string().swap(translation_);
+    malloc_trim(0);
   }
   std::string original_, translation_;
 };
@@ -218,19 +226,36 @@ TEST_F(LinemendRun, RandomBytesPairAsTheModelSays) {
   }
 }
 
+// Memory does not grow with the files: the output goes out as it is made,
+// and the input is held a block at a time.
+TEST_F(NumberedInputs, PeakMemoryStaysFlatForLargeInputs) {
+  write_inputs(10);
+  long baseline = run({"o.txt", "t.txt"}).peak_rss_kib;
+  write_inputs(1650000);  // about 60 MB each
+  ASSERT_GT(original_.size(), 60000000u);
+  release_inputs();
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.status, 0);
+  if (memory_is_measurable) {
+    EXPECT_LT(result.peak_rss_kib, baseline + 4 * 1024) << "KiB, against " << baseline;
+  }
+  EXPECT_TRUE(fixed() == model_fixed_file(read("o.txt"), read("t.txt")));  // not printed: 120 MB
+}
+
+// Only the longest kept line makes the buffer grow, to about its own size.
 TEST_F(LinemendRun, ALineOf64MiBIsPairedWholeInBoundedMemory) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");
   long baseline = run({"o.txt", "t.txt"}).peak_rss_kib;
-  std::string line(64 << 20, 'x');
-  write("o.txt", line + "\r\nB\r\n");
+  const std::size_t size = 64 << 20;
+  write("o.txt", std::string(size, 'x') + "\r\nB\r\n");  // not held during the run
   write("t.txt", "a\r\nb\r\n");
   RunResult result = run({"o.txt", "t.txt"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(fixed() == fixed_header + line + "\na\nB\nb\n");  // not printed: 64 MiB
   if (memory_is_measurable) {
-    EXPECT_LT(result.peak_rss_kib, baseline + 3 * 64 * 1024) << "KiB, against " << baseline;
+    EXPECT_LT(result.peak_rss_kib, baseline + 13 * 64 * 1024 / 10) << "KiB, against " << baseline;
   }
+  EXPECT_TRUE(fixed() == fixed_header + std::string(size, 'x') + "\na\nB\nb\n");  // not printed: 64 MiB
 }
 
 TEST_F(LinemendRun, ASkippedLineOf1GiBThroughAFifoTakesNoMemory) {

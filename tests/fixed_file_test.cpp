@@ -57,6 +57,13 @@ struct PairCase {
 
 const std::string long_line(200000, 'L');
 
+// A line of `size` bytes, each telling its line and place apart.
+std::string line_of(std::size_t size, char first) {
+  std::string line(size, first);
+  for (std::size_t i = 1; i < size; ++i) line[i] = static_cast<char>('a' + i % 26);
+  return line;
+}
+
 const PairCase pair_cases[] = {
     {"two pairs", "A\nB\n", "a\nb\n", "A\na\nB\nb\n"},
     {"comments and empty lines pass over", "// c\nA\n\n\nB\n//\n", "\na\n// c\n/\nb\n", "A\na\nB\nb\n"},
@@ -83,6 +90,14 @@ const PairCase pair_cases[] = {
      long_line + "\na\nB\n" + long_line + "\n"},
     {"a line of 898 bytes stays in step", std::string(898, 'o') + "\nB\n", "a\nb\n",
      std::string(898, 'o') + "\na\nB\nb\n"},
+    // Lines shorter than the move size are moved as a fixed block past their
+    // end: only their own bytes may land in fixed.txt.
+    {"lines around the move size",
+     line_of(63, 'A') + "\r\n" + line_of(64, 'B') + "\n" + line_of(65, 'C') + "\r\n" + line_of(1, 'D') + "\n",
+     line_of(62, 'a') + "\n" + line_of(1, 'b') + "\r\n" + line_of(63, 'c') + "\n" + line_of(64, 'd'),
+     line_of(63, 'A') + "\n" + line_of(62, 'a') + "\n" + line_of(64, 'B') + "\n" + line_of(1, 'b') + "\n" +
+         line_of(65, 'C') + "\n" + line_of(63, 'c') + "\n" + line_of(1, 'D') + "\n" + line_of(64, 'd') +
+         "\n"},
 };
 
 void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
@@ -90,7 +105,7 @@ void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
 class PairTable : public FixedFileTest, public testing::WithParamInterface<PairCase> {};
 
 TEST_P(PairTable, WritesThePairs) {
-  for (std::size_t block_size : {std::size_t{1}, std::size_t{3}, default_block_size}) {
+  for (std::size_t block_size : {std::size_t{1}, std::size_t{3}, std::size_t{64}, default_block_size}) {
     SCOPED_TRACE("block size " + std::to_string(block_size));
     EXPECT_EQ(pair(GetParam().original, GetParam().translation, block_size), GetParam().pairs);
   }

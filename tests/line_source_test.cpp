@@ -19,8 +19,9 @@ using namespace linemend;
 using namespace std::string_literals;
 
 // Read sizes from one byte up, so that every CR LF pair and every line end
-// falls on a block boundary in some run.
-const std::size_t block_sizes[] = {1, 2, 3, 7, 64, default_block_size};
+// falls on a block boundary in some run, and on each side of every 16-byte
+// lane and 64-byte mask word of the scan.
+const std::size_t block_sizes[] = {1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, default_block_size};
 
 std::vector<std::string> kept_lines(const std::string& path, std::size_t block_size) {
   LineSource source;
@@ -55,6 +56,15 @@ struct ReaderCase {
 
 const std::string long_text(3000, 'x');
 
+// A text of `size` bytes.
+std::string text_of(std::size_t size) { return std::string(size, 'm'); }
+
+// Bytes that put a line end on the last byte of the first block of
+// `block_size` and on the first byte of the next one.
+std::string line_ends_at_block_edges(std::size_t block_size) {
+  return text_of(block_size - 1) + "\n\nK\n" + text_of(block_size - 2) + "\r\nL";
+}
+
 const ReaderCase reader_cases[] = {
     {"crlf read as lf", "A\r\nB\r\n", {"A", "B"}},
     {"lf alone", "A\nB\n", {"A", "B"}},
@@ -86,6 +96,19 @@ const ReaderCase reader_cases[] = {
     {"a line of 898 bytes is one line", std::string(898, 'q') + "\n/x\n", {std::string(898, 'q')}},
     {"a long kept line is whole", long_text + "\r\n" + "/" + long_text + "\nK\n", {long_text, "K"}},
     {"a long last line without lf", "/\n" + long_text, {long_text}},
+    {"lines around the writer's move size",
+     text_of(62) + "\n" + text_of(63) + "\r\n" + text_of(64) + "\n" + text_of(65) + "\r\n" + text_of(127) +
+         "\n",
+     {text_of(62), text_of(63), text_of(64), text_of(65), text_of(127)}},
+    {"line ends on the edges of a 64-byte block",
+     line_ends_at_block_edges(64),
+     {text_of(63), "K", text_of(62), "L"}},
+    {"line ends on the edges of a default block",
+     line_ends_at_block_edges(default_block_size),
+     {text_of(default_block_size - 1), "K", text_of(default_block_size - 2), "L"}},
+    {"crlf split by a default block",
+     text_of(default_block_size - 1) + "\r\n/\r\n",
+     {text_of(default_block_size - 1)}},
 };
 
 void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
@@ -193,6 +216,7 @@ TEST(LineSourceTest, TerminalCtrlZEndsOnlyItsOwnRead) {
   LineSource source;
   ASSERT_TRUE(open(source, ptsname(master)));
   EXPECT_TRUE(source.character_device);
+  EXPECT_EQ(source.block_size, console_block_size);
   EXPECT_EQ(read_kept_line(source), "abcdef");
   EXPECT_EQ(read_kept_line(source), "ghi");
   EXPECT_TRUE(at_end(source));

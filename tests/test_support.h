@@ -31,7 +31,8 @@ struct RunResult {
   std::string out;        // standard output, as bytes
   std::string err;        // standard error
   int status = -1;        // exit status; 128 + the signal when killed
-  long peak_rss_kib = 0;  // peak resident memory
+  long peak_rss_kib = 0;  // peak resident memory; it counts the pages the child was
+                          // forked with, so release large data before the run
 };
 
 // How to run a program.
