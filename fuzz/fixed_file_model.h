@@ -9,7 +9,8 @@
 #include <vector>
 
 inline std::vector<std::string> model_kept_lines(std::string_view data) {
-  data = data.substr(0, data.find('\x1a'));  // Ctrl-Z ends the data
+  if (data.starts_with("\xef\xbb\xbf")) data.remove_prefix(3);  // a UTF-8 mark is no part of a line
+  data = data.substr(0, data.find('\x1a'));                     // Ctrl-Z ends the data
   std::string decoded;
   for (std::size_t i = 0; i < data.size(); ++i)
     if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) decoded += data[i];

@@ -1,9 +1,11 @@
 // The run, in order: arguments, both inputs opened, a check that standard
-// output is none of the run's files, banner and notice, a check that fixed.txt
-// is not an input, fixed.txt created, the pairs, closing.
+// output is none of the run's files, banner and notice, checks that fixed.txt
+// is not an input and that neither input is UTF-16, fixed.txt created, the
+// pairs, closing.
 #include "driver.h"
 
 #include <string_view>
+#include <utility>
 
 #include "fixed_file.h"
 #include "line_source.h"
@@ -68,6 +70,15 @@ int run_driver(const std::vector<std::string>& arguments) {
   if (is_same_file(original.file, fixed_file_name) || is_same_file(translation.file, fixed_file_name)) {
     close_inputs(original, translation);
     return finish(exit_failed, "\nError: fixed.txt is one of the input files.\n");
+  }
+  // Its lines would be pairs of bytes, every other one a NUL: refused, not
+  // mangled. The original is named when both are.
+  for (auto [source, path] : {std::pair{&original, &original_path}, {&translation, &translation_path}}) {
+    if (starts_as_utf16(*source)) {
+      close_inputs(original, translation);
+      return finish(exit_failed,
+                    "\nError: '" + *path + "' is UTF-16 text. Save it as UTF-8 or ANSI and run again.\n");
+    }
   }
   FixedFileWriter writer;
   if (!create_fixed_file(writer)) {

@@ -53,6 +53,33 @@ bool make_room(LineSource& source) {
   return true;
 }
 
+// Reads once after the unread bytes (which may move). Yields the count, 0
+// at the end of the data, or -1 when the read failed or no memory was left
+// for a line this long (read_failed is then set).
+std::ptrdiff_t read_block(LineSource& source) {
+  std::ptrdiff_t got =
+      make_room(source) ? read_file(source.file, source.buffer + source.end, source.block_size) : -1;
+  if (got < 0) {
+    source.read_failed = true;
+    return -1;
+  }
+  source.end += static_cast<std::size_t>(got);
+  return got;
+}
+
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+
+// The start of a file or pipe: reads until its first bytes can show a
+// byte-order mark (a read may return fewer), then drops a UTF-8 mark and
+// remembers a UTF-16 one. Yields the last read's count, as read_block.
+std::ptrdiff_t read_first_bytes(LineSource& source, std::ptrdiff_t got) {
+  while (got > 0 && source.end - source.begin < utf8_mark.size()) got = read_block(source);
+  std::string_view first(source.buffer + source.begin, source.end - source.begin);
+  source.utf16_mark = first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF");
+  if (first.starts_with(utf8_mark)) source.begin += utf8_mark.size();
+  return got;
+}
+
 // Reads one block after the unread bytes and finds its line ends. False when
 // no byte came: the data has ended (the end-of-file indicator is then set) or
 // a read failed.
@@ -62,33 +89,32 @@ bool fill(LineSource& source) {
     source.end_of_file = true;
     return false;
   }
-  if (!make_room(source)) {  // no memory for a line this long
-    source.read_failed = true;
-    return false;
+  std::size_t unread = source.end - source.begin;
+  std::ptrdiff_t got = read_block(source);
+  if (!source.marks_checked) {
+    source.marks_checked = true;
+    if (!source.character_device) got = read_first_bytes(source, got);
   }
-  char* start = source.buffer + source.end;
-  std::ptrdiff_t got = read_file(source.file, start, source.block_size);
-  if (got < 0) {
-    source.read_failed = true;
-    return false;
-  }
-  std::size_t size = static_cast<std::size_t>(got);
-  std::size_t kept = scan_line_ends(start, size, source.line_ends);
+  if (got < 0) return false;
+  if (got == 0) source.data_ended = true;  // what came before it is still to be scanned
+  std::size_t start = source.begin + unread;
+  std::size_t size = source.end - start;
+  std::size_t kept = scan_line_ends(source.buffer + start, size, source.line_ends);
   if (kept < size) {
     // A file ends at its Ctrl-Z; a console drops the rest of that read only,
     // and ends when the Ctrl-Z is the first byte of a read.
     if (!source.character_device || kept == 0) source.data_ended = true;
-    size = kept;
+    source.end = start + kept;
   }
-  if (size == 0) {
-    source.data_ended = source.end_of_file = true;
+  if (source.end == start) {
+    if (!source.data_ended) return fill(source);  // the first reads held a UTF-8 mark alone
+    source.end_of_file = true;
     return false;
   }
-  source.line_end_count = line_end_words(size);
+  source.line_end_count = line_end_words(kept);
   source.pending = source.line_ends[0];
   source.next_word = 1;
-  source.pending_offset = source.end;
-  source.end += size;
+  source.pending_offset = start;
   return true;
 }
 
@@ -154,11 +180,18 @@ bool open(LineSource& source, const std::string& path, std::size_t block_size) {
   source.block_size = block_size > 0 ? block_size : 1;
   source.capacity = 2 * source.block_size + read_alignment;
   source.buffer = static_cast<char*>(std::malloc(source.capacity + line_slack));
-  source.line_ends = new (std::nothrow) std::uint64_t[line_end_words(source.block_size)];
+  // The first read may be joined by the few bytes a byte-order mark needs.
+  source.line_ends = new (std::nothrow) std::uint64_t[line_end_words(source.block_size + utf8_mark.size())];
   return source.buffer != nullptr && source.line_ends != nullptr;
 }
 
 bool at_end(const LineSource& source) { return source.end_of_file; }
+
+bool starts_as_utf16(LineSource& source) {
+  if (source.character_device) return false;
+  if (!source.marks_checked) fill(source);  // its lines wait for read_kept_line
+  return source.utf16_mark;
+}
 
 std::optional<std::string_view> read_kept_line(LineSource& source) {
   for (;;) {

@@ -32,6 +32,8 @@ struct LineSource {
   bool end_of_file = false;            // a read found no more data; stays set
   bool data_ended = false;             // the data ended (end or Ctrl-Z): read no further
   bool read_failed = false;            // a read reported an error; stays set
+  bool marks_checked = false;          // the first bytes were looked at for a byte-order mark
+  bool utf16_mark = false;             // the data begins FF FE or FE FF
   std::size_t block_size = 0;          // bytes asked of each read
   char* buffer = nullptr;              // the bytes read ahead, line_slack more after capacity
   std::size_t capacity = 0;            // bytes buffer holds for data
@@ -49,6 +51,11 @@ bool open(LineSource& source, const std::string& path, std::size_t block_size = 
 
 // Whether a read has met the end of the data.
 bool at_end(const LineSource& source);
+
+// Whether the data begins with a UTF-16 byte-order mark (FF FE or FE FF),
+// reading its first bytes if no read has yet. A console is not checked. (A
+// UTF-8 mark, EF BB BF, at the very start is dropped, as no part of a line.)
+bool starts_as_utf16(LineSource& source);
 
 // The text of the next kept line, without its line end (an LF, or a CR LF),
 // or up to the end of the data for a last line that has none. None at the end

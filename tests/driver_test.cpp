@@ -139,6 +139,66 @@ TEST_F(LinemendRun, EmptyOriginalWritesTheHeaderAlone) {
   expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0, fixed_header);
 }
 
+// What a Windows editor writes for "Unicode": a byte-order mark, then each
+// character in two bytes.
+std::string utf16_text(const std::string& ascii, bool big_endian) {
+  std::string text = big_endian ? "\xfe\xff" : "\xff\xfe";
+  for (char c : ascii) text += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return text;
+}
+
+std::string utf16_error(const std::string& path) {
+  return console("\nError: '" + path + "' is UTF-16 text. Save it as UTF-8 or ANSI and run again.\n");
+}
+
+TEST_F(LinemendRun, Utf16InputsAreRefusedAndFixedTxtLeftAlone) {
+  const std::string text = "New game\r\nContinue\r\n";
+  for (bool big_endian : {false, true}) {
+    write("o16.txt", utf16_text(text, big_endian));
+    write("t16.txt", utf16_text(text, big_endian));
+    write("o.txt", text);
+    write("t.txt", text);
+    write("fixed.txt", precious);
+    const std::vector<std::vector<std::string>> cases = {
+        {"o16.txt", "t.txt", "o16.txt"}, {"o.txt", "t16.txt", "t16.txt"}, {"o16.txt", "t16.txt", "o16.txt"}};
+    for (const std::vector<std::string>& c : cases) {
+      SCOPED_TRACE(c[0] + " " + c[1] + (big_endian ? " big-endian" : " little-endian"));
+      expect_run(run({c[0], c[1]}), banner(c[0], c[1]) + utf16_error(c[2]), 1, precious);
+    }
+  }
+}
+
+TEST_F(LinemendRun, Utf16ThroughAPipeIsRefused) {
+  SKIP_UNLESS_NATIVE();
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  FifoWriter original(path("original.fifo"), {{"\xff"}, {utf16_text("A\r\n", false).substr(1)}}, 20);
+  expect_run(run({"original.fifo", "t.txt"}), banner("original.fifo", "t.txt") + utf16_error("original.fifo"),
+             1, precious);
+}
+
+TEST_F(LinemendRun, BytesLikeTheStartOfAMarkAreOrdinaryText) {
+  write("o.txt", "\xff");
+  write("t.txt", "\xff\x41\r\n\xfe\n");
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0,
+             fixed_header + "\xff\n\xff\x41\n");
+}
+
+// What Windows Notepad wrote by default for years: UTF-8 with a mark, which
+// hid the first line's comment and put every pair one line out of step.
+TEST_F(LinemendRun, AUtf8MarkIsNoPartOfTheFirstLine) {
+  const std::string original = "// Menu texts\r\nNew game\r\nLoad game\r\n";
+  const std::string translation = "// Men\xc3\xbctexte\r\nNeues Spiel\r\nSpiel laden\r\n";
+  const std::string pairs = fixed_header + "New game\nNeues Spiel\nLoad game\nSpiel laden\n";
+  const std::string mark = "\xef\xbb\xbf";
+  for (int marked = 1; marked <= 3; ++marked) {  // the translation, the original, both
+    SCOPED_TRACE(marked);
+    write("o.txt", (marked & 2 ? mark : "") + original);
+    write("t.txt", (marked & 1 ? mark : "") + translation);
+    expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0, pairs);
+  }
+}
+
 TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsTheRun) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");

@@ -73,6 +73,10 @@ const PairCase pair_cases[] = {
     {"marker ends after its pair", "A\n!!!\nC\n", "a\nb\nc\n", "A\na\n!!!\nb\n"},
     {"four marks and marks with text end too", "!!!!\nB\n", "a\nb\n", "!!!!\na\n"},
     {"marker with text", "!!! end\nB\n", "a\nb\n", "!!! end\na\n"},
+    {"marker after a utf-8 mark", "\xef\xbb\xbf!!!\nB\n",
+     "\xef\xbb\xbf"
+     "a\nb\n",
+     "!!!\na\n"},
     {"two marks do not end", "!!\nB\n", "a\nb\n", "!!\na\nB\nb\n"},
     {"space before the marks does not end", " !!!\nB\n", "a\nb\n", " !!!\na\nB\nb\n"},
     {"marker in the translation is ordinary", "A\nB\n", "!!!\nb\n", "A\n!!!\nB\nb\n"},

@@ -79,9 +79,19 @@ const ReaderCase reader_cases[] = {
     {"skip rule at its boundaries",
      "\x00z\n\x01z\n\x09z\n\x0bz\n\x0cz\n\x0dz\n\x0ez\n.z\n/z\n0z\n!z\n#z\n"s,
      {"\x0ez", ".z", "0z", "!z", "#z"}},
-    {"bytes above 0x7f are kept",
-     "\xef\xbb\xbf// bom\n\xff\n\x80x\n",
-     {"\xef\xbb\xbf// bom", "\xff", "\x80x"}},
+    {"bytes above 0x7f are kept", "\xff\n\x80x\n\xfe\xff\n", {"\xff", "\x80x", "\xfe\xff"}},
+    {"a leading utf-8 mark before a comment", "\xef\xbb\xbf// note\r\nA\r\n", {"A"}},
+    {"a leading utf-8 mark before an empty line", "\xef\xbb\xbf\r\nA\n", {"A"}},
+    {"a leading utf-8 mark before a kept line", "\xef\xbb\xbf!!! end\nA\n", {"!!! end", "A"}},
+    {"a leading utf-8 mark alone", "\xef\xbb\xbf", {}},
+    {"a leading utf-8 mark before ctrl-z",
+     "\xef\xbb\xbf\x1a"
+     "A\n",
+     {}},
+    {"a utf-8 mark on a later line stays", "A\n\xef\xbb\xbf// x\n", {"A", "\xef\xbb\xbf// x"}},
+    {"a doubled utf-8 mark keeps the second", "\xef\xbb\xbf\xef\xbb\xbf// x\n", {"\xef\xbb\xbf// x"}},
+    {"a partial utf-8 mark stays", "\xef\xbb// x\n\xef\xbb\n", {"\xef\xbb// x", "\xef\xbb"}},
+    {"a partial utf-8 mark cut by ctrl-z", "\xef\x1a\xbb\xbf// x\n", {"\xef"}},
     {"nul bytes are ordinary", "A\0B\nC\0\n"s, {"A\0B"s, "C\0"s}},
     {"ctrl-z ends the data mid-line",
      "A\nB\x1a"
@@ -154,6 +164,52 @@ TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
   }
 }
 
+// The first bytes are looked at raw, gathered across reads of any size.
+TEST(LineSourceTest, Utf16MarksAreSeenAtTheStartOnly) {
+  const struct {
+    std::string input;
+    bool utf16;
+  } cases[] = {
+      {"\xff\xfeN\0e\0\r\0\n\0"s, true},
+      {"\xfe\xff\0N\0e"s, true},
+      {"\xff\xfe", true},
+      {"\xff", false},
+      {"\xff\x41\n", false},
+      {"\xef\xbb\xbf\xff\xfe", false},
+      {"", false},
+      {"A\n\xff\xfe", false},
+      {"\x1a\xff\xfe", false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    write_test_file(dir.path("input.txt"), c.input);
+    for (std::size_t block_size : {std::size_t{1}, std::size_t{2}, default_block_size}) {
+      LineSource source;
+      ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
+      EXPECT_EQ(starts_as_utf16(source), c.utf16);
+      EXPECT_EQ(starts_as_utf16(source), c.utf16) << "asked again";
+      close(source);
+    }
+  }
+}
+
+// Asking first must not lose or change a line: the reader goes on from the
+// bytes the check read.
+TEST(LineSourceTest, CheckingForUtf16KeepsTheLines) {
+  TempDir dir;
+  write_test_file(dir.path("input.txt"), "\xef\xbb\xbf// c\nA\n\xff\xfe\n");
+  for (std::size_t block_size : {std::size_t{1}, std::size_t{4}, default_block_size}) {
+    LineSource source;
+    ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
+    EXPECT_FALSE(starts_as_utf16(source));
+    EXPECT_EQ(read_kept_line(source), "A");
+    EXPECT_EQ(read_kept_line(source), "\xff\xfe");
+    EXPECT_EQ(read_kept_line(source), std::nullopt);
+    close(source);
+  }
+}
+
 TEST(LineSourceTest, SkipRuleLooksAtTheFirstByteOnly) {
   EXPECT_TRUE(is_skipped_line("/"));
   EXPECT_TRUE(is_skipped_line("\n"));
@@ -210,13 +266,17 @@ TEST(LineSourceTest, TerminalCtrlZEndsOnlyItsOwnRead) {
   mode.c_lflag |= ICANON;                   // one line per read
   mode.c_iflag &= ~(ICRNL | INLCR | IGNCR);
   ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
-  std::string typed = "abc\x1axyz\ndef\n// note\nghi\x1a\n\x1a\nnever\n";
+  // A console is not checked for byte-order marks: they are bytes like any.
+  std::string typed = "\xef\xbb\xbf// x\n\xff\xfe\nabc\x1axyz\ndef\n// note\nghi\x1a\n\x1a\nnever\n";
   ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
 
   LineSource source;
   ASSERT_TRUE(open(source, ptsname(master)));
   EXPECT_TRUE(source.character_device);
   EXPECT_EQ(source.block_size, console_block_size);
+  EXPECT_FALSE(starts_as_utf16(source));
+  EXPECT_EQ(read_kept_line(source), "\xef\xbb\xbf// x");
+  EXPECT_EQ(read_kept_line(source), "\xff\xfe");
   EXPECT_EQ(read_kept_line(source), "abcdef");
   EXPECT_EQ(read_kept_line(source), "ghi");
   EXPECT_TRUE(at_end(source));
