@@ -1,6 +1,7 @@
 // End to end: the built program's console output, fixed.txt and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -216,6 +217,22 @@ TEST_F(LinemendRun, WindowsPathsWithBackslashesOpen) {
   write("t.txt", "a\r\n");
   expect_run(run({"my folder\\o.txt", ".\\t.txt"}),
              banner("my folder\\o.txt", ".\\t.txt") + console(done_message), 0, fixed_header + "A\na\n");
+}
+
+// linemend.exe's manifest declares it long-path aware: a name of more than
+// 260 characters opens where the system allows it.
+TEST_F(LinemendRun, WindowsPathsLongerThan260CharactersOpen) {
+  SKIP_UNLESS_WINDOWS();
+  std::string folder;
+  for (char c = 'a'; c < 'g'; ++c) folder += std::string(50, c) + "\\";
+  std::string name = folder + "original.txt";
+  ASSERT_GT(name.size(), 260u);
+  std::string unix_folder = folder;
+  std::replace(unix_folder.begin(), unix_folder.end(), '\\', '/');
+  std::filesystem::create_directories(path(unix_folder));
+  write(unix_folder + "original.txt", "A\r\n");
+  write("t.txt", "a\r\n");
+  expect_run(run({name, "t.txt"}), banner(name, "t.txt") + console(done_message), 0, fixed_header + "A\na\n");
 }
 
 // NUL is a character device that holds no data.
