@@ -42,7 +42,7 @@ WORDS = ("a an the of to in on at by is it we you he she go get set run map key 
 WORKLOADS = {
     "crlf": ("\r\n", (2, 14), 1.0),
     "lf": ("\n", (2, 14), 1.0),
-    "short": ("\r\n", (1, 3), 3.4),   # very short lines: the per-line cost shows most
+    "short": ("\n", (1, 3), 2.9),     # very short lines (27 M in all): the per-line cost shows most
     "long": ("\r\n", None, 1 / 300),  # lines of 2 to 20 KiB, about the same bytes in all
 }
 

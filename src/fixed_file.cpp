@@ -68,14 +68,24 @@ void write_pair(FixedFileWriter& writer, std::string_view original, std::string_
 }
 
 void pair_lines(LineSource& original, LineSource& translation, FixedFileWriter& writer) {
+  std::string_view originals[pair_batch], translations[pair_batch];
   while (!at_end(original) && !writer.failed) {
-    std::optional<std::string_view> original_line = read_kept_line(original);
-    if (!original_line) return;
-    // An original line with no translation left is not written.
-    std::optional<std::string_view> translation_line = read_kept_line(translation);
-    if (!translation_line) return;
-    write_pair(writer, *original_line, *translation_line);
-    if (original_line->starts_with("!!!")) return;
+    std::size_t count = read_kept_lines(original, originals, pair_batch);
+    if (count == 0) return;
+    // Pairs up to the end marker's line; the original lines after it are
+    // handed back, unread, and no translation line past its partner is read.
+    std::size_t wanted = 0;
+    bool marker = false;
+    while (wanted < count && !marker) marker = originals[wanted++].starts_with("!!!");
+    if (wanted < count) unread_lines_from(original, originals[wanted]);
+    for (std::size_t paired = 0; paired < wanted;) {
+      // An original line with no translation left is not written.
+      std::size_t got = read_kept_lines(translation, translations, wanted - paired);
+      if (got == 0) return;
+      for (std::size_t i = 0; i < got; ++i) write_pair(writer, originals[paired + i], translations[i]);
+      paired += got;
+    }
+    if (marker) return;
   }
 }
 

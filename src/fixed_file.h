@@ -21,6 +21,9 @@ constexpr std::string_view fixed_file_header =
 // Bytes gathered before each write to the file.
 constexpr std::size_t write_buffer_size = 128 * 1024;
 
+// Kept lines pair_lines takes from each input at once.
+constexpr std::size_t pair_batch = 256;
+
 // fixed.txt open for writing, byte for byte, through a buffer.
 struct FixedFileWriter {
   FileHandle file = no_file;

@@ -8,6 +8,7 @@
 // further look at their bytes but the first and the one before the LF.
 #include "line_source.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,10 @@ bool fill(LineSource& source) {
     source.end_of_file = true;
     return false;
   }
+  // No line end is left among the bytes read: the old mask goes, whatever
+  // becomes of this read (make_room may move the bytes it described).
+  source.line_end_count = source.next_word = 0;
+  source.pending = 0;
   std::size_t unread = source.end - source.begin;
   std::ptrdiff_t got = read_block(source);
   if (!source.marks_checked) {
@@ -114,7 +119,7 @@ bool fill(LineSource& source) {
   source.line_end_count = line_end_words(kept);
   source.pending = source.line_ends[0];
   source.next_word = 1;
-  source.pending_offset = start;
+  source.pending_offset = source.scan_start = start;
   return true;
 }
 
@@ -135,6 +140,34 @@ bool next_line_end(LineSource& source, std::size_t& lf) {
 std::string_view line_text(const char* start, const char* lf) {
   if (lf > start && lf[-1] == '\r') --lf;
   return std::string_view(start, static_cast<std::size_t>(lf - start));
+}
+
+// Hands out up to `most` kept lines that are whole among the bytes read, and
+// yields their count. The cursor is copied in and out, so that the loop
+// keeps it in registers rather than in the source.
+std::size_t take_whole_lines(LineSource& source, std::string_view* lines, std::size_t most) {
+  const char* buffer = source.buffer;
+  const std::uint64_t* line_ends = source.line_ends;
+  std::size_t begin = source.begin, offset = source.pending_offset, next_word = source.next_word;
+  std::uint64_t pending = source.pending;
+  std::size_t count = 0;
+  while (count < most) {
+    while (pending == 0 && next_word < source.line_end_count) {
+      pending = line_ends[next_word++];
+      offset += 64;
+    }
+    if (pending == 0) break;
+    std::size_t lf = offset + static_cast<std::size_t>(std::countr_zero(pending));
+    pending &= pending - 1;
+    std::string_view line = line_text(buffer + begin, buffer + lf);
+    begin = lf + 1;
+    if (!is_skipped_line(line)) lines[count++] = line;
+  }
+  source.begin = begin;
+  source.pending_offset = offset;
+  source.next_word = next_word;
+  source.pending = pending;
+  return count;
 }
 
 }  // namespace
@@ -193,25 +226,37 @@ bool starts_as_utf16(LineSource& source) {
   return source.utf16_mark;
 }
 
-std::optional<std::string_view> read_kept_line(LineSource& source) {
+std::size_t read_kept_lines(LineSource& source, std::string_view* lines, std::size_t most) {
   for (;;) {
-    std::size_t lf;
-    while (next_line_end(source, lf)) {  // the common case: the line is whole in the buffer
-      const char* start = source.buffer + source.begin;
-      source.begin = lf + 1;
-      std::string_view line = line_text(start, source.buffer + lf);
-      if (!is_skipped_line(line)) return line;
-    }
-    std::string_view line;
-    switch (read_line_across_blocks(source, line)) {
+    std::size_t count = take_whole_lines(source, lines, most);
+    if (count > 0) return count;
+    switch (read_line_across_blocks(source, lines[0])) {
       case Crossing::kept:
-        return line;
+        return 1;
       case Crossing::none:
-        return std::nullopt;
+        return 0;
       case Crossing::skipped:
         break;
     }
   }
+}
+
+std::optional<std::string_view> read_kept_line(LineSource& source) {
+  std::string_view line;
+  if (read_kept_lines(source, &line, 1) == 0) return std::nullopt;
+  return line;
+}
+
+void unread_lines_from(LineSource& source, std::string_view line) {
+  source.begin = static_cast<std::size_t>(line.data() - source.buffer);
+  // The LF bits from the line's first byte on. A line that began before the
+  // last read has its LF among that read's first bits, if it has one.
+  std::size_t from = source.begin > source.scan_start ? source.begin - source.scan_start : 0;
+  std::size_t word = std::min(from / 64, source.line_end_count);
+  bool in_mask = word < source.line_end_count;
+  source.pending = in_mask ? source.line_ends[word] & (~std::uint64_t{0} << from % 64) : 0;
+  source.next_word = in_mask ? word + 1 : word;
+  source.pending_offset = source.scan_start + 64 * word;
 }
 
 bool is_skipped_line(std::string_view line) {

@@ -44,6 +44,7 @@ struct LineSource {
   std::size_t next_word = 0;           // the next word of line_ends to take
   std::uint64_t pending = 0;           // LF bits not yet handed out of the word taken last
   std::size_t pending_offset = 0;      // offset in buffer of that word's bit 0
+  std::size_t scan_start = 0;          // offset in buffer of the last read's first byte
 };
 
 // Opens `path` for reading; false when it cannot be opened or is a folder.
@@ -61,6 +62,16 @@ bool starts_as_utf16(LineSource& source);
 // or up to the end of the data for a last line that has none. None at the end
 // of the data or on a read error. Valid until the next read from `source`.
 std::optional<std::string_view> read_kept_line(LineSource& source);
+
+// Up to `most` kept lines into `lines`: the ones already whole among the
+// bytes read, or else the next one, reading on. All stay valid until the
+// next read from `source`. Yields their count: 0 at the end of the data or on
+// a read error.
+std::size_t read_kept_lines(LineSource& source, std::string_view* lines, std::size_t most);
+
+// Hands back `line`, one of the last lines read_kept_lines yielded, and those
+// after it: the next read yields them again.
+void unread_lines_from(LineSource& source, std::string_view line);
 
 // Whether the line is passed over: its first byte is '/' or 0x00 to 0x0D.
 bool is_skipped_line(std::string_view line);

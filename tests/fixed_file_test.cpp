@@ -118,20 +118,40 @@ TEST_P(PairTable, WritesThePairs) {
 INSTANTIATE_TEST_SUITE_P(Inputs, PairTable, testing::ValuesIn(pair_cases),
                          [](const auto& info) { return test_name(info.param.name); });
 
+// Pairing takes lines in batches: those after the marker, and those of the
+// translation after its partner, are left to be read.
 TEST_F(FixedFileTest, ReadingStopsRightAfterTheMarker) {
-  write_test_file("original.txt", "A\n!!!\nrest\n");
-  write_test_file("translation.txt", "a\nb\nc\n");
-  LineSource original, translation;
-  FixedFileWriter writer;
-  ASSERT_TRUE(open(original, "original.txt", 1));
-  ASSERT_TRUE(open(translation, "translation.txt", 1));
-  ASSERT_TRUE(create_fixed_file(writer));
-  pair_lines(original, translation, writer);
-  EXPECT_TRUE(close(writer));
-  EXPECT_EQ(read_kept_line(original), "rest");
-  EXPECT_EQ(read_kept_line(translation), "c");
-  close(original);
-  close(translation);
+  write_test_file("original.txt", "A\n!!!\nrest\nmore\n");
+  write_test_file("translation.txt", "a\nb\nc\nd\n");
+  for (std::size_t block_size : {std::size_t{1}, std::size_t{3}, default_block_size}) {
+    SCOPED_TRACE("block size " + std::to_string(block_size));
+    LineSource original, translation;
+    FixedFileWriter writer;
+    ASSERT_TRUE(open(original, "original.txt", block_size));
+    ASSERT_TRUE(open(translation, "translation.txt", block_size));
+    ASSERT_TRUE(create_fixed_file(writer));
+    pair_lines(original, translation, writer);
+    EXPECT_TRUE(close(writer));
+    EXPECT_EQ(read_test_file("fixed.txt"), "A\na\n!!!\nb\n");
+    EXPECT_EQ(read_kept_line(original), "rest");
+    EXPECT_EQ(read_kept_line(translation), "c");
+    close(original);
+    close(translation);
+  }
+}
+
+// More pairs than one batch, the marker far into a later one.
+TEST_F(FixedFileTest, AMarkerBeyondTheFirstBatchEndsThePairs) {
+  std::string original, translation, expected;
+  for (std::size_t i = 0; i < 3 * pair_batch; ++i) {
+    std::string number = std::to_string(i);
+    std::string line = i == 2 * pair_batch + 7 ? "!!! end " + number : "line " + number;
+    original += line + "\n// note\n";
+    translation += "translated " + number + "\n";
+    if (i <= 2 * pair_batch + 7) expected += line + "\ntranslated " + number + "\n";
+  }
+  EXPECT_EQ(pair(original, translation), expected);
+  EXPECT_EQ(pair(original, translation, 7), expected);
 }
 
 TEST_F(FixedFileTest, OutputLargerThanTheWriteBufferIsWhole) {

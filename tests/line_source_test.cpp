@@ -23,11 +23,18 @@ using namespace std::string_literals;
 // lane and 64-byte mask word of the scan.
 const std::size_t block_sizes[] = {1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, default_block_size};
 
-std::vector<std::string> kept_lines(const std::string& path, std::size_t block_size) {
+// The kept lines of `path`, taken one at a time, or `batch` at a time.
+std::vector<std::string> kept_lines(const std::string& path, std::size_t block_size, std::size_t batch = 1) {
   LineSource source;
   EXPECT_TRUE(open(source, path, block_size));
   std::vector<std::string> lines;
-  while (std::optional<std::string_view> line = read_kept_line(source)) lines.emplace_back(*line);
+  if (batch == 1) {
+    while (std::optional<std::string_view> line = read_kept_line(source)) lines.emplace_back(*line);
+  } else {
+    std::vector<std::string_view> taken(batch);
+    while (std::size_t count = read_kept_lines(source, taken.data(), batch))
+      lines.insert(lines.end(), taken.begin(), taken.begin() + count);
+  }
   EXPECT_TRUE(at_end(source));
   EXPECT_FALSE(source.read_failed);
   EXPECT_TRUE(close(source));
@@ -133,6 +140,8 @@ TEST_P(ReaderTable, GivesTheKeptLinesAtEveryBlockSize) {
     SCOPED_TRACE("block size " + std::to_string(block_size));
     EXPECT_EQ(kept_lines(path, block_size), GetParam().kept) << "from a file";
     EXPECT_EQ(kept_lines_through_pipe(GetParam().input, block_size), GetParam().kept) << "from a pipe";
+    for (std::size_t batch : {2, 3, 256})
+      EXPECT_EQ(kept_lines(path, block_size, batch), GetParam().kept) << "in batches of " << batch;
   }
 }
 
@@ -207,6 +216,35 @@ TEST(LineSourceTest, CheckingForUtf16KeepsTheLines) {
     EXPECT_EQ(read_kept_line(source), "\xff\xfe");
     EXPECT_EQ(read_kept_line(source), std::nullopt);
     close(source);
+  }
+}
+
+// Lines handed back come again, whether they were whole in the last read or
+// began before it, and the lines before them do not.
+TEST(LineSourceTest, LinesHandedBackComeAgain) {
+  TempDir dir;
+  const std::string input = "A\r\n// c\nB\n\nlonger line C\r\nD\nE";
+  write_test_file(dir.path("input.txt"), input);
+  const std::vector<std::string> all = {"A", "B", "longer line C", "D", "E"};
+  for (std::size_t block_size : {1, 2, 5, 16, 64, 4096}) {
+    for (std::size_t from = 0; from < all.size(); ++from) {
+      SCOPED_TRACE("block size " + std::to_string(block_size) + ", handed back from line " +
+                   std::to_string(from));
+      LineSource source;
+      ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
+      std::vector<std::string> lines;
+      std::string_view taken[8];
+      std::size_t count = 0;
+      while (lines.size() <= from && (count = read_kept_lines(source, taken, 8)) > 0)
+        lines.insert(lines.end(), taken, taken + count);
+      ASSERT_GT(lines.size(), from);
+      unread_lines_from(source, taken[count - (lines.size() - from)]);
+      lines.resize(from);
+      while (std::optional<std::string_view> line = read_kept_line(source)) lines.emplace_back(*line);
+      EXPECT_EQ(lines, all);
+      EXPECT_TRUE(at_end(source));
+      close(source);
+    }
   }
 }
 
