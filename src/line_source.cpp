@@ -123,16 +123,24 @@ bool fill(LineSource& source) {
   return true;
 }
 
-// The offset of the next LF among the bytes read; false when none is left.
-bool next_line_end(LineSource& source, std::size_t& lf) {
-  while (source.pending == 0) {
-    if (source.next_word == source.line_end_count) return false;
-    source.pending = source.line_ends[source.next_word++];
-    source.pending_offset += 64;
+// The offset of the next LF in the mask of `words` words, taken from the
+// cursor (`pending`, `offset`, `next_word`) given; false when none is left.
+bool pop_line_end(const std::uint64_t* line_ends, std::size_t words, std::uint64_t& pending,
+                  std::size_t& offset, std::size_t& next_word, std::size_t& lf) {
+  while (pending == 0) {
+    if (next_word == words) return false;
+    pending = line_ends[next_word++];
+    offset += 64;
   }
-  lf = source.pending_offset + static_cast<std::size_t>(std::countr_zero(source.pending));
-  source.pending &= source.pending - 1;
+  lf = offset + static_cast<std::size_t>(std::countr_zero(pending));
+  pending &= pending - 1;
   return true;
+}
+
+// The same from the source's own cursor.
+bool next_line_end(LineSource& source, std::size_t& lf) {
+  return pop_line_end(source.line_ends, source.line_end_count, source.pending, source.pending_offset,
+                      source.next_word, lf);
 }
 
 // The text of the line at `start` whose LF is at `lf`: without the LF, and
@@ -147,18 +155,11 @@ std::string_view line_text(const char* start, const char* lf) {
 // keeps it in registers rather than in the source.
 std::size_t take_whole_lines(LineSource& source, std::string_view* lines, std::size_t most) {
   const char* buffer = source.buffer;
-  const std::uint64_t* line_ends = source.line_ends;
   std::size_t begin = source.begin, offset = source.pending_offset, next_word = source.next_word;
   std::uint64_t pending = source.pending;
-  std::size_t count = 0;
-  while (count < most) {
-    while (pending == 0 && next_word < source.line_end_count) {
-      pending = line_ends[next_word++];
-      offset += 64;
-    }
-    if (pending == 0) break;
-    std::size_t lf = offset + static_cast<std::size_t>(std::countr_zero(pending));
-    pending &= pending - 1;
+  const std::uint64_t* line_ends = source.line_ends;
+  std::size_t words = source.line_end_count, count = 0, lf;
+  while (count < most && pop_line_end(line_ends, words, pending, offset, next_word, lf)) {
     std::string_view line = line_text(buffer + begin, buffer + lf);
     begin = lf + 1;
     if (!is_skipped_line(line)) lines[count++] = line;
@@ -180,7 +181,7 @@ enum class Crossing { kept, skipped, none };
 // The line at `begin` goes on past the bytes read so far: reads blocks until
 // it is whole or the data ends. A skipped line is not held, only the fact
 // that it is being skipped. Not file-local, so that the compiler keeps it out
-// of read_kept_line's loop.
+// of read_kept_lines' loop.
 Crossing read_line_across_blocks(LineSource& source, std::string_view& line) {
   if (source.begin == source.end && !fill(source)) return Crossing::none;
   bool skipped = is_skipped_line(std::string_view(source.buffer + source.begin, 1));
