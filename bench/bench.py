@@ -145,9 +145,9 @@ def workload(name, folder, linemend, args):
     peak = peak_memory_mib(commands["linemend"][0], folder)
     size = (os.path.getsize(original) + os.path.getsize(translation)) / 1e6
     median = {key: statistics.median(walls) for key, (walls, _) in timed.items()}
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     print("%s: 2 x %.0f MB, 2 x %d text lines; %d runs each (%s), %d cores, outputs in %s" %
-          (name, size / 2, lines, args.runs, "hyperfine" if args.hyperfine else "in turn", os.cpu_count(),
-           folder))
+          (name, size / 2, lines, args.runs, "hyperfine" if args.hyperfine else "in turn", cores, folder))
     for key, (walls, cpu) in timed.items():
         print("  %-9s wall median %7.3f s (min %.3f, max %.3f)   user + system %.3f s" %
               (key, median[key], min(walls), max(walls), cpu))
