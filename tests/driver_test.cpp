@@ -169,13 +169,42 @@ TEST_F(LinemendRun, Utf16InputsAreRefusedAndFixedTxtLeftAlone) {
   }
 }
 
-TEST_F(LinemendRun, Utf16ThroughAPipeIsRefused) {
+// The same through pipes, the mark's bytes arriving in separate writes: the
+// reader gathers them itself, with no second open and no seek.
+TEST_F(LinemendRun, Utf16ThroughPipesIsRefused) {
   SKIP_UNLESS_NATIVE();
-  write("t.txt", "a\n");
-  write("fixed.txt", precious);
-  FifoWriter original(path("original.fifo"), {{"\xff"}, {utf16_text("A\r\n", false).substr(1)}}, 20);
-  expect_run(run({"original.fifo", "t.txt"}), banner("original.fifo", "t.txt") + utf16_error("original.fifo"),
-             1, precious);
+  const std::string text = "New game\r\nContinue\r\n";
+  for (bool big_endian : {false, true}) {
+    const std::string utf16 = utf16_text(text, big_endian);
+    const struct {
+      bool original_utf16, translation_utf16;
+      const char* named;
+    } cases[] = {
+        {true, false, "original.fifo"}, {false, true, "translation.fifo"}, {true, true, "original.fifo"}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.named) + (big_endian ? " big-endian" : " little-endian"));
+      write("fixed.txt", precious);
+      std::filesystem::remove(path("original.fifo"));
+      std::filesystem::remove(path("translation.fifo"));
+      auto chunks = [&](bool as_utf16) {
+        return as_utf16 ? std::vector<FifoWriter::Chunk>{{utf16.substr(0, 1)}, {utf16.substr(1)}}
+                        : std::vector<FifoWriter::Chunk>{{text}};
+      };
+      FifoWriter original(path("original.fifo"), chunks(c.original_utf16), 20);
+      FifoWriter translation(path("translation.fifo"), chunks(c.translation_utf16), 20);
+      expect_run(run({"original.fifo", "translation.fifo"}),
+                 banner("original.fifo", "translation.fifo") + utf16_error(c.named), 1, precious);
+    }
+  }
+}
+
+TEST_F(LinemendRun, BytesLikeTheStartOfAMarkThroughPipesAreOrdinaryText) {
+  SKIP_UNLESS_NATIVE();
+  FifoWriter original(path("original.fifo"), {{"\xff"}});
+  FifoWriter translation(path("translation.fifo"), {{"\xff"}, {"\x41\r\n"}}, 20);
+  expect_run(run({"original.fifo", "translation.fifo"}),
+             banner("original.fifo", "translation.fifo") + console(done_message), 0,
+             fixed_header + "\xff\n\xff\x41\n");
 }
 
 TEST_F(LinemendRun, BytesLikeTheStartOfAMarkAreOrdinaryText) {
