@@ -17,6 +17,8 @@
 #include "fixed_file.h"
 #include "fixed_file_model.h"
 #include "line_source.h"
+#include "pair_report.h"
+#include "pairing.h"
 
 namespace {
 
@@ -79,15 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FixedFileWriter writer;
   if (!open_input(original_source, "original.txt", original, original_piped, block_size) ||
       !open_input(translation_source, "translation.txt", translation, translation_piped, block_size) ||
-      !create_fixed_file(writer))
+      create_fixed_file(writer) != no_error)
     std::abort();
   write_header(writer);
-  pair_lines(original_source, translation_source, writer);
-  bool written = close(writer);
-  bool read_ok = !original_source.read_failed && !translation_source.read_failed;
+  PairReport report;
+  PairingOutcome outcome = pair_lines(original_source, translation_source, writer, report);
+  finish_report(report);
+  count_leftover(original_source, translation_source, outcome);
+  bool read_ok = !read_failed(original_source) && !read_failed(translation_source);
+  if (close(writer) != no_error || put_in_place(writer) != no_error || !read_ok) std::abort();
   close(original_source);
   close(translation_source);
-  if (!written || !read_ok) std::abort();
 
   std::ifstream result("fixed.txt", std::ios::binary);
   std::string fixed((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());

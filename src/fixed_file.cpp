@@ -1,17 +1,23 @@
-// Writing the fixed file and the pairing loop.
+// Writing the fixed file: the pairs go into a new file in the current folder,
+// which a rename puts in the place of fixed.txt once they are all written.
 #include "fixed_file.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+
+#include "line_source.h"
 
 namespace linemend {
 
 namespace {
 
-// Writes out the buffered bytes; a failure stays in writer.failed.
+// Writes out the buffered bytes; a failure stays in writer.error.
 void flush(FixedFileWriter& writer) {
-  if (writer.used > 0 && !writer.failed && !write_file(writer.file, writer.buffer, writer.used))
-    writer.failed = true;
+  if (writer.used > 0 && !write_failed(writer))
+    writer.error = write_file(writer.file, writer.buffer, writer.used);
   writer.used = 0;
 }
 
@@ -20,7 +26,7 @@ void write_bytes(FixedFileWriter& writer, std::string_view bytes) {
   if (bytes.size() > write_buffer_size - writer.used) {
     flush(writer);
     if (bytes.size() >= write_buffer_size) {  // a long line goes out directly
-      if (!writer.failed && !write_file(writer.file, bytes.data(), bytes.size())) writer.failed = true;
+      if (!write_failed(writer)) writer.error = write_file(writer.file, bytes.data(), bytes.size());
       return;
     }
   }
@@ -47,18 +53,39 @@ void write_line(FixedFileWriter& writer, std::string_view text) {
   writer.buffer[writer.used++] = '\n';
 }
 
+// A name for the new file that no other run is likely to pick at once.
+std::string temporary_name(std::uint64_t& state) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name(temporary_name_start);
+  for (int i = 0; i < 6; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;  // a step of Knuth's MMIX generator
+    name += letters[(state >> 33) % (sizeof letters - 1)];
+  }
+  return name;
+}
+
 }  // namespace
 
-bool create_fixed_file(FixedFileWriter& writer) {
+SystemError create_fixed_file(FixedFileWriter& writer) {
   writer = FixedFileWriter();
+  if (SystemError refused = check_replaceable(fixed_file_name); refused != no_error) return refused;
   writer.buffer = static_cast<char*>(std::malloc(write_buffer_size));
-  if (writer.buffer == nullptr) return false;
-  writer.file = create_file_for_writing(fixed_file_name);
-  if (writer.file != no_file) return true;
+  if (writer.buffer == nullptr) return error_out_of_memory;
+  std::uint64_t state =
+      std::random_device()() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  SystemError error = error_file_exists;
+  for (int attempt = 0; attempt < 100 && error == error_file_exists; ++attempt) {
+    writer.temporary = temporary_name(state);
+    error = create_new_file(writer.temporary, fixed_file_name, writer.file);
+  }
+  if (error == no_error) return no_error;
   std::free(writer.buffer);
-  writer.buffer = nullptr;
-  return false;
+  writer = FixedFileWriter();
+  return error;
 }
+
+bool write_failed(const FixedFileWriter& writer) { return writer.error != no_error; }
 
 void write_header(FixedFileWriter& writer) { write_bytes(writer, fixed_file_header); }
 
@@ -67,35 +94,22 @@ void write_pair(FixedFileWriter& writer, std::string_view original, std::string_
   write_line(writer, translation);
 }
 
-void pair_lines(LineSource& original, LineSource& translation, FixedFileWriter& writer) {
-  std::string_view originals[pair_batch], translations[pair_batch];
-  while (!at_end(original) && !writer.failed) {
-    std::size_t count = read_kept_lines(original, originals, pair_batch);
-    if (count == 0) return;
-    // Pairs up to the end marker's line; the original lines after it are
-    // handed back, unread, and no translation line past its partner is read.
-    std::size_t wanted = 0;
-    bool marker = false;
-    while (wanted < count && !marker) marker = originals[wanted++].starts_with("!!!");
-    if (wanted < count) unread_lines_from(original, originals[wanted]);
-    for (std::size_t paired = 0; paired < wanted;) {
-      // An original line with no translation left is not written.
-      std::size_t got = read_kept_lines(translation, translations, wanted - paired);
-      if (got == 0) return;
-      for (std::size_t i = 0; i < got; ++i) write_pair(writer, originals[paired + i], translations[i]);
-      paired += got;
-    }
-    if (marker) return;
-  }
+SystemError close(FixedFileWriter& writer) {
+  flush(writer);
+  SystemError closed = close_file(writer.file);
+  if (!write_failed(writer)) writer.error = closed;
+  std::free(writer.buffer);
+  writer.buffer = nullptr;
+  writer.file = no_file;
+  return writer.error;
 }
 
-bool close(FixedFileWriter& writer) {
-  flush(writer);
-  bool closed = close_file(writer.file);
-  bool written = closed && !writer.failed;
-  std::free(writer.buffer);
-  writer = FixedFileWriter();
-  return written;
+SystemError put_in_place(FixedFileWriter& writer) {
+  SystemError error = commit_file(writer.temporary, fixed_file_name);
+  if (error != no_error) remove_file(writer.temporary);
+  return error;
 }
+
+void discard(FixedFileWriter& writer) { remove_file(writer.temporary); }
 
 }  // namespace linemend

@@ -1,18 +1,23 @@
-// FixedFileWriter and pair_lines: the fixed file is a header line, then each
-// kept original line followed by the kept translation line at its position.
+// FixedFileWriter: fixed.txt, a header line and then the pairs, written into
+// a new file beside it that takes its place whole when the pairs are done, so
+// that fixed.txt is never seen half written.
 #ifndef LINEMEND_FIXED_FILE_H_
 #define LINEMEND_FIXED_FILE_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
-#include "line_source.h"
 #include "platform.h"
 
 namespace linemend {
 
 // The output's name, in the current working directory.
 constexpr const char* fixed_file_name = "fixed.txt";
+
+// The start of the new file's name, which ends in six random letters and
+// digits: a file of this name left by a run killed outright is only that.
+constexpr std::string_view temporary_name_start = "fixed.txt.linemend-";
 
 // The first line of every fixed file.
 constexpr std::string_view fixed_file_header =
@@ -21,19 +26,21 @@ constexpr std::string_view fixed_file_header =
 // Bytes gathered before each write to the file.
 constexpr std::size_t write_buffer_size = 128 * 1024;
 
-// Kept lines pair_lines takes from each input at once.
-constexpr std::size_t pair_batch = 256;
-
-// fixed.txt open for writing, byte for byte, through a buffer.
+// The new fixed.txt, open for writing byte for byte through a buffer.
 struct FixedFileWriter {
   FileHandle file = no_file;
+  std::string temporary;  // the new file's name until it takes fixed.txt's place
   char* buffer = nullptr;
-  std::size_t used = 0;  // bytes waiting in buffer
-  bool failed = false;   // a write failed; stays set
+  std::size_t used = 0;          // bytes waiting in buffer
+  SystemError error = no_error;  // the first write that failed; nothing is written after it
 };
 
-// Creates fixed.txt, truncating an existing one; false when it cannot.
-bool create_fixed_file(FixedFileWriter& writer);
+// Creates the new file; the system's error when fixed.txt is a folder or
+// may not be replaced, or the new file cannot be made.
+SystemError create_fixed_file(FixedFileWriter& writer);
+
+// Whether a write has failed.
+bool write_failed(const FixedFileWriter& writer);
 
 // Writes the header line.
 void write_header(FixedFileWriter& writer);
@@ -43,12 +50,15 @@ void write_header(FixedFileWriter& writer);
 // lines read_kept_line hands out are.
 void write_pair(FixedFileWriter& writer, std::string_view original, std::string_view translation);
 
-// Pairs kept lines until the original ends, the translation runs out, a read
-// or a write fails, or an original line beginning "!!!" has been written.
-void pair_lines(LineSource& original, LineSource& translation, FixedFileWriter& writer);
+// Writes out what is buffered and closes the new file; the error of the
+// first write that failed, or of the close.
+SystemError close(FixedFileWriter& writer);
 
-// Writes what is buffered and closes the file; false when any write failed.
-bool close(FixedFileWriter& writer);
+// Puts the closed new file in the place of fixed.txt, in one rename.
+SystemError put_in_place(FixedFileWriter& writer);
+
+// Removes the closed new file: fixed.txt stays as it was.
+void discard(FixedFileWriter& writer);
 
 }  // namespace linemend
 

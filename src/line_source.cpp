@@ -54,38 +54,45 @@ bool make_room(LineSource& source) {
   return true;
 }
 
-// Reads once after the unread bytes (which may move). Yields the count, 0
-// at the end of the data, or -1 when the read failed or no memory was left
-// for a line this long (read_failed is then set).
-std::ptrdiff_t read_block(LineSource& source) {
-  std::ptrdiff_t got =
-      make_room(source) ? read_file(source.file, source.buffer + source.end, source.block_size) : -1;
-  if (got < 0) {
-    source.read_failed = true;
-    return -1;
+// Reads once after the unread bytes (which may move) and yields the count, 0
+// at the end of the data. False, with `error` set, when the read failed or
+// no memory was left for a line this long.
+bool read_block(LineSource& source, std::size_t& got) {
+  got = 0;
+  SystemError error = make_room(source)
+                          ? read_file(source.file, source.buffer + source.end, source.block_size, got)
+                          : error_out_of_memory;
+  if (error != no_error) {
+    source.error = error;
+    return false;
   }
-  source.end += static_cast<std::size_t>(got);
-  return got;
+  source.end += got;
+  return true;
 }
 
-constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+constexpr std::size_t utf8_mark_size = 3;
 
 // The start of a file or pipe: reads until its first bytes can show a
-// byte-order mark (a read may return fewer), then drops a UTF-8 mark and
-// remembers a UTF-16 one. Yields the last read's count, as read_block.
-std::ptrdiff_t read_first_bytes(LineSource& source, std::ptrdiff_t got) {
-  while (got > 0 && source.end - source.begin < utf8_mark.size()) got = read_block(source);
+// byte-order mark (a read may return fewer), or, for a file, fill the sample
+// that tells UTF-16 without one; then drops a UTF-8 mark and remembers any
+// other. `got` is the last read's count; false when a read failed.
+bool read_first_bytes(LineSource& source, std::size_t& got) {
+  std::size_t wanted = source.regular_file ? utf16_sample_size : longest_mark;
+  while (got > 0 && source.end - source.begin < wanted)
+    if (!read_block(source, got)) return false;
   std::string_view first(source.buffer + source.begin, source.end - source.begin);
-  source.utf16_mark = first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF");
-  if (first.starts_with(utf8_mark)) source.begin += utf8_mark.size();
-  return got;
+  source.mark = starting_mark(first);
+  if (source.regular_file && source.mark == ByteOrderMark::none)
+    source.unmarked_utf16 = looks_like_utf16(first);
+  if (source.mark == ByteOrderMark::utf8) source.begin += utf8_mark_size;
+  return true;
 }
 
 // Reads one block after the unread bytes and finds its line ends. False when
 // no byte came: the data has ended (the end-of-file indicator is then set) or
 // a read failed.
 bool fill(LineSource& source) {
-  if (source.read_failed) return false;
+  if (read_failed(source)) return false;
   if (source.data_ended) {
     source.end_of_file = true;
     return false;
@@ -95,12 +102,13 @@ bool fill(LineSource& source) {
   source.line_end_count = source.next_word = 0;
   source.pending = 0;
   std::size_t unread = source.end - source.begin;
-  std::ptrdiff_t got = read_block(source);
-  if (!source.marks_checked) {
+  std::size_t got;
+  bool read = read_block(source, got);
+  if (read && !source.marks_checked) {
     source.marks_checked = true;
-    if (!source.character_device) got = read_first_bytes(source, got);
+    if (!source.character_device) read = read_first_bytes(source, got);
   }
-  if (got < 0) return false;
+  if (!read) return false;
   if (got == 0) source.data_ended = true;  // what came before it is still to be scanned
   std::size_t start = source.begin + unread;
   std::size_t size = source.end - start;
@@ -150,20 +158,31 @@ std::string_view line_text(const char* start, const char* lf) {
   return std::string_view(start, static_cast<std::size_t>(lf - start));
 }
 
+// Remembers a passed-over line that looks like a text, the latest ones.
+void note_passed_over(LineSource& source, std::string_view line, std::uint64_t number) {
+  source.passed_over[source.passed_over_count++ % passed_over_kept] = PassedOverText{number, line[0]};
+}
+
 // Hands out up to `most` kept lines that are whole among the bytes read, and
 // yields their count. The cursor is copied in and out, so that the loop
 // keeps it in registers rather than in the source.
-std::size_t take_whole_lines(LineSource& source, std::string_view* lines, std::size_t most) {
+std::size_t take_whole_lines(LineSource& source, KeptLine* lines, std::size_t most) {
   const char* buffer = source.buffer;
   std::size_t begin = source.begin, offset = source.pending_offset, next_word = source.next_word;
-  std::uint64_t pending = source.pending;
+  std::uint64_t pending = source.pending, number = source.line_number;
   const std::uint64_t* line_ends = source.line_ends;
   std::size_t words = source.line_end_count, count = 0, lf;
   while (count < most && pop_line_end(line_ends, words, pending, offset, next_word, lf)) {
     std::string_view line = line_text(buffer + begin, buffer + lf);
     begin = lf + 1;
-    if (!is_skipped_line(line)) lines[count++] = line;
+    if (!is_skipped_line(line)) {
+      lines[count++] = KeptLine{line, number};
+    } else if (looks_like_passed_over_text(line)) {
+      note_passed_over(source, line, number);
+    }
+    ++number;
   }
+  source.line_number = number;
   source.begin = begin;
   source.pending_offset = offset;
   source.next_word = next_word;
@@ -182,52 +201,69 @@ enum class Crossing { kept, skipped, none };
 // it is whole or the data ends. A skipped line is not held, only the fact
 // that it is being skipped. Not file-local, so that the compiler keeps it out
 // of read_kept_lines' loop.
-Crossing read_line_across_blocks(LineSource& source, std::string_view& line) {
+Crossing read_line_across_blocks(LineSource& source, KeptLine& line) {
   if (source.begin == source.end && !fill(source)) return Crossing::none;
-  bool skipped = is_skipped_line(std::string_view(source.buffer + source.begin, 1));
+  std::string_view start_bytes(source.buffer + source.begin,
+                               std::min<std::size_t>(source.end - source.begin, 2));
+  bool skipped = is_skipped_line(start_bytes);
+  // The line goes on past the bytes read: a second byte tells a text.
+  if (skipped && start_bytes.size() == 2 && looks_like_passed_over_text(start_bytes))
+    note_passed_over(source, start_bytes, source.line_number);
   std::size_t lf;
   while (!next_line_end(source, lf)) {
     if (skipped) source.begin = source.end;
     std::size_t unread = source.end - source.begin;
     if (!fill(source)) {
-      if (skipped || unread == 0 || source.read_failed) return Crossing::none;
-      line = std::string_view(source.buffer + source.begin, unread);  // the last line, with no LF
+      if (skipped || unread == 0 || read_failed(source)) return Crossing::none;
+      // the last line, with no LF
+      line = KeptLine{std::string_view(source.buffer + source.begin, unread), source.line_number};
       source.begin = source.end;
       return Crossing::kept;
     }
   }
   const char* start = source.buffer + source.begin;
   source.begin = lf + 1;
+  std::uint64_t number = source.line_number++;
   if (skipped) return Crossing::skipped;
-  line = line_text(start, source.buffer + lf);
+  line = KeptLine{line_text(start, source.buffer + lf), number};
   return Crossing::kept;
 }
 
 bool open(LineSource& source, const std::string& path, std::size_t block_size) {
   source = LineSource();
-  source.file = open_file_for_reading(path);
-  if (source.file == no_file) return false;
+  source.error = open_file_for_reading(path, source.file);
+  if (source.error != no_error) return false;
   source.character_device = is_character_device(source.file);
+  source.regular_file = is_disk_file(source.file);
   // A console delivers one typed line per read anyway, and older Windows
   // fails console reads much larger than this.
   if (source.character_device && block_size > console_block_size) block_size = console_block_size;
   source.block_size = block_size > 0 ? block_size : 1;
   source.capacity = 2 * source.block_size + read_alignment;
-  source.buffer = static_cast<char*>(std::malloc(source.capacity + line_slack));
-  // The first read may be joined by the few bytes a byte-order mark needs.
-  source.line_ends = new (std::nothrow) std::uint64_t[line_end_words(source.block_size + utf8_mark.size())];
-  return source.buffer != nullptr && source.line_ends != nullptr;
+  source.buffer = allocate_read_buffer(source.capacity + line_slack);
+  // The first reads may gather the bytes that tell the encoding.
+  source.line_ends = new (std::nothrow) std::uint64_t[line_end_words(source.block_size + utf16_sample_size)];
+  if (source.buffer != nullptr && source.line_ends != nullptr) return true;
+  close(source);
+  source.error = error_out_of_memory;
+  return false;
 }
 
 bool at_end(const LineSource& source) { return source.end_of_file; }
 
-bool starts_as_utf16(LineSource& source) {
-  if (source.character_device) return false;
-  if (!source.marks_checked) fill(source);  // its lines wait for read_kept_line
-  return source.utf16_mark;
+bool read_failed(const LineSource& source) { return source.error != no_error; }
+
+ByteOrderMark starting_mark(LineSource& source) {
+  if (!source.marks_checked && !source.character_device) fill(source);  // its lines wait for read_kept_line
+  return source.mark;
 }
 
-std::size_t read_kept_lines(LineSource& source, std::string_view* lines, std::size_t most) {
+bool reads_as_unmarked_utf16(LineSource& source) {
+  starting_mark(source);
+  return source.unmarked_utf16;
+}
+
+std::size_t read_kept_lines(LineSource& source, KeptLine* lines, std::size_t most) {
   for (;;) {
     std::size_t count = take_whole_lines(source, lines, most);
     if (count > 0) return count;
@@ -242,14 +278,15 @@ std::size_t read_kept_lines(LineSource& source, std::string_view* lines, std::si
   }
 }
 
-std::optional<std::string_view> read_kept_line(LineSource& source) {
-  std::string_view line;
+std::optional<KeptLine> read_kept_line(LineSource& source) {
+  KeptLine line;
   if (read_kept_lines(source, &line, 1) == 0) return std::nullopt;
   return line;
 }
 
-void unread_lines_from(LineSource& source, std::string_view line) {
-  source.begin = static_cast<std::size_t>(line.data() - source.buffer);
+void unread_lines_from(LineSource& source, const KeptLine& line) {
+  source.begin = static_cast<std::size_t>(line.text.data() - source.buffer);
+  source.line_number = line.number;
   // The LF bits from the line's first byte on. A line that began before the
   // last read has its LF among that read's first bits, if it has one.
   std::size_t from = source.begin > source.scan_start ? source.begin - source.scan_start : 0;
@@ -264,11 +301,30 @@ bool is_skipped_line(std::string_view line) {
   return line.empty() || line[0] == '/' || static_cast<unsigned char>(line[0]) <= 0x0D;
 }
 
-bool close(LineSource& source) {
-  bool closed = source.file == no_file || close_file(source.file);
+bool looks_like_passed_over_text(std::string_view line) {
+  if (line.size() < 2) return line == "/";
+  return line[0] == '\t' || (line[0] == '/' && line[1] != '/' && line[1] != '*');
+}
+
+std::optional<PassedOverText> passed_over_between(const LineSource& source, std::uint64_t after,
+                                                  std::uint64_t before) {
+  std::size_t oldest =
+      source.passed_over_count > passed_over_kept ? source.passed_over_count - passed_over_kept : 0;
+  for (std::size_t i = source.passed_over_count; i > oldest; --i) {
+    const PassedOverText& text = source.passed_over[(i - 1) % passed_over_kept];
+    if (text.number > after && text.number < before) return text;
+  }
+  return std::nullopt;
+}
+
+SystemError close(LineSource& source) {
+  SystemError closed = source.file == no_file ? no_error : close_file(source.file);
   std::free(source.buffer);
   delete[] source.line_ends;
-  source = LineSource();
+  source.file = no_file;
+  source.buffer = nullptr;
+  source.line_ends = nullptr;
+  source.begin = source.end = source.capacity = source.line_end_count = 0;
   return closed;
 }
 

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 int main(int argc, char** argv) {
+  linemend::protect_standard_streams();
   linemend::ignore_write_signals();
   return linemend::run_driver(linemend::command_line_arguments(argc, argv));
 }

@@ -16,6 +16,27 @@ namespace linemend {
 using FileHandle = std::intptr_t;
 constexpr FileHandle no_file = -1;
 
+// What a call that can fail reports: 0 for success, else the system's own
+// error code (errno on POSIX, GetLastError() on Windows).
+using SystemError = int;
+constexpr SystemError no_error = 0;
+
+// The error for a folder where a file was wanted, for a name that is taken,
+// and for memory that could not be had.
+extern const SystemError error_is_a_directory;
+extern const SystemError error_file_exists;
+extern const SystemError error_out_of_memory;
+
+// The system's own words for `error` ("No such file or directory"), without
+// a final period or line break; "Is a directory" for error_is_a_directory on
+// every system.
+std::string error_text(SystemError error);
+
+// Opens the null device on any of standard input, output and error that is
+// closed, so that no file the run opens can take its place (POSIX). Writes to
+// a standard output or error that was closed still fail.
+void protect_standard_streams();
+
 // Makes writes to a reader that has gone, or past the file size limit, fail
 // with an error the tool reports, instead of ending it with a signal (POSIX).
 void ignore_write_signals();
@@ -25,23 +46,27 @@ void ignore_write_signals();
 // included, back to the system unchanged.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
-// Opens an existing file for reading, as raw bytes. Yields no_file when the
-// file cannot be opened or is a folder.
-FileHandle open_file_for_reading(const std::string& path);
+// Whether `argument` asks for help in this system's own way as well as with
+// --help and -h: "/?" on Windows.
+bool is_system_help_option(std::string_view argument);
 
-// Creates a file for writing, or truncates an existing one. Yields no_file on
-// failure, a folder of that name included.
-FileHandle create_file_for_writing(const std::string& path);
+// Memory for a read buffer of `size` bytes, starting on a 64-byte boundary
+// where the system allows it (POSIX), so that the first read lands at its
+// very start; std::realloc and std::free take it.
+char* allocate_read_buffer(std::size_t size);
 
-// Reads at most `size` bytes. Yields the count, 0 at the end of the data, or
-// -1 on a read error.
-std::ptrdiff_t read_file(FileHandle file, char* buffer, std::size_t size);
+// Opens an existing file for reading, as raw bytes. A folder does not open
+// (error_is_a_directory).
+SystemError open_file_for_reading(const std::string& path, FileHandle& file);
 
-// Writes all `size` bytes; false on a write error.
-bool write_file(FileHandle file, const char* data, std::size_t size);
+// Reads at most `size` bytes into `buffer`; `got` is 0 at the end of the data.
+SystemError read_file(FileHandle file, char* buffer, std::size_t size, std::size_t& got);
 
-// Closes the file; false when closing reports an error.
-bool close_file(FileHandle file);
+// Writes all `size` bytes.
+SystemError write_file(FileHandle file, const char* data, std::size_t size);
+
+// Closes the file.
+SystemError close_file(FileHandle file);
 
 // True when the file is a character device: a terminal, a console.
 bool is_character_device(FileHandle file);
@@ -55,8 +80,36 @@ bool is_same_file(FileHandle file, const std::string& path);
 // True when both open files are the same file.
 bool is_same_file(FileHandle file, FileHandle other);
 
-// Standard output, as an open file (no_file when it is closed).
+// Whether the file at `path` may be replaced by a new one: no error when
+// nothing is there, or a file the user may write, or a link or other entry
+// that a rename replaces; error_is_a_directory for a folder, the system's
+// error for a file that is read-only or held open by another program.
+SystemError check_replaceable(const std::string& path);
+
+// Creates the new, empty file `path` for writing; error_file_exists when the
+// name is taken. It gets the permission bits of the file at `model` when that
+// is a file, else the default ones (0666 less the umask on POSIX). Until
+// commit_file or remove_file, an interrupt of the run (Ctrl-C, SIGTERM,
+// SIGHUP, closing the console) removes it and ends the run.
+SystemError create_new_file(const std::string& path, const std::string& model, FileHandle& file);
+
+// Renames the closed file `from` to `to`, replacing what is there, in one
+// step; from then on an interrupt removes nothing.
+SystemError commit_file(const std::string& from, const std::string& to);
+
+// Removes the closed file `path`, made by create_new_file.
+void remove_file(const std::string& path);
+
+// The full path of `name` in the current folder.
+std::string full_path(const std::string& name);
+
+// Standard output and standard error, as open files (no_file when closed).
 FileHandle standard_output();
+FileHandle standard_error();
+
+// Whether standard output is a terminal or console, where a message that
+// ends without a line break would leave the prompt after it.
+bool output_is_terminal();
 
 // Writes a console message to standard output; "\n" becomes the platform's
 // line end. False on a write error.
@@ -67,6 +120,18 @@ bool write_console_error(std::string_view text);
 
 // Flushes standard output; false on a write error.
 bool flush_console();
+
+// What the console tells of how the program was started, for deciding
+// whether to wait before a window Windows made for it alone closes.
+struct ConsoleFacts {
+  int processes = 0;                // processes attached to the console; 0 without one
+  bool streams_on_console = false;  // standard input, output and error are all that console
+  bool no_wait_asked = false;       // the environment holds LINEMEND_NO_WAIT
+};
+ConsoleFacts console_facts();
+
+// Reads the console's input until Enter; false when reading fails.
+bool wait_for_enter();
 
 }  // namespace linemend
 

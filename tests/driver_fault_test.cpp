@@ -3,10 +3,15 @@
 // what was written before a failure is intact.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../fuzz/fixed_file_model.h"
@@ -63,28 +68,63 @@ class NumberedInputs : public LinemendRun {
 
 const std::string writing_error = "\nError writing fixed.txt.\n";
 const std::string reading_error = "\nError reading input files.\n";
+const std::string precious = "an earlier fixed.txt\n";
 
-TEST_F(NumberedInputs, FullDiskInTheMiddleOfThePairsIsReported) {
-  write_inputs(30000);
+// A symbolic link named fixed.txt is replaced by the new file, not written
+// through: /dev/full behind it is no full disk any more.
+TEST_F(NumberedInputs, ALinkToTheFullDeviceIsReplaced) {
+  SKIP_UNLESS_NATIVE();
+  write_inputs(3000);
   std::filesystem::create_symlink("/dev/full", path("fixed.txt"));
-  RunResult result = run({"o.txt", "t.txt"});
-  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(writing_error));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 1);
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), "", 0,
+             model_fixed_file(original_, translation_));
+  EXPECT_FALSE(std::filesystem::is_symlink(path("fixed.txt")));
 }
 
-// A file size limit makes the disk fill up at a known byte: everything up to
-// it is the start of the right output.
-TEST_F(NumberedInputs, WriteFailurePartWayKeepsWhatWasWritten) {
+// A write past the file size limit fails part-way: the new file goes, and
+// the earlier fixed.txt stays as it was.
+TEST_F(NumberedInputs, AWriteFailurePartWayKeepsTheEarlierFixedTxt) {
   SKIP_UNLESS_NATIVE();
   write_inputs(30000);
-  const long long limit = 300000;
+  write("fixed.txt", precious);
   RunOptions options;
-  options.file_size_limit = limit;
-  std::string expected = model_fixed_file(original_, translation_);
-  ASSERT_GT(expected.size(), static_cast<std::size_t>(limit));
-  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(writing_error), 1,
-             expected.substr(0, limit));
+  options.file_size_limit = 300000;
+  ASSERT_GT(model_fixed_file(original_, translation_).size(), 300000u);
+  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(writing_error),
+             cannot("fixed.txt", "write", "File too large"), 1, precious);
+}
+
+// A disk that fills up part-way: a small file system of its own, where one
+// can be had (mounting needs root).
+TEST_F(NumberedInputs, AFullDiskKeepsTheEarlierFixedTxt) {
+  SKIP_UNLESS_NATIVE();
+  std::filesystem::create_directory(path("small"));
+  if (mount("tmpfs", path("small").c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no small file system to be had here (mounting needs root)";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount(at.c_str()); }
+  } unmount{path("small")};
+  write_inputs(20000);
+  write("small/o.txt", original_.substr(0, 100000));
+  write("small/t.txt", translation_.substr(0, 100000));
+  write("small/fixed.txt", precious);
+  RunResult result = run_command({LINEMEND_DEFAULT_BINARY, "o.txt", "t.txt"}, path("small"));
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + writing_error);
+  EXPECT_EQ(result.err, cannot("fixed.txt", "write", "No space left on device"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read("small/fixed.txt"), precious);
+  for (const auto& entry : std::filesystem::directory_iterator(path("small")))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("fixed.txt.linemend-")) << entry.path();
+}
+
+// The options that make reads of the file whose path ends in `failing`
+// fail after `after` successful ones.
+RunOptions failing_reads(const std::string& failing, int after) {
+  RunOptions options;
+  options.environment = {"LD_PRELOAD="s + LINEMEND_FAIL_READ_SHIM, "FAIL_READ_PATH=" + failing,
+                         "FAIL_READ_AFTER=" + std::to_string(after), "ASAN_OPTIONS=verify_asan_link_order=0"};
+  return options;
 }
 
 // A read that fails after the first block: the pairs whose lines were read
@@ -102,49 +142,97 @@ TEST_F(NumberedInputs, ReadFailurePartWayKeepsThePairsBeforeIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
-    RunOptions options;
-    options.environment = {"LD_PRELOAD="s + LINEMEND_FAIL_READ_SHIM, "FAIL_READ_PATH="s + c.failing,
-                           "FAIL_READ_AFTER=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    write("fixed.txt", precious);
     std::string expected = model_fixed_file(c.original_read, c.translation_read);
     EXPECT_GT(expected.size(), 100000u);
-    expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(reading_error), 1,
-               expected);
+    expect_run(run({"o.txt", "t.txt"}, failing_reads(c.failing, 1)),
+               banner("o.txt", "t.txt") + console(reading_error),
+               cannot(c.failing + 1, "read", "Input/output error"), 1, expected);
   }
 }
 
-// A standard output that is one of the run's files would take every message
-// into that file: nothing is printed there, one message goes to standard
-// error, and no file changes beyond what the shell did before the start.
+// A read error and a write error in one run: the write error is the message,
+// and each file that failed has its line; the earlier fixed.txt stays.
+TEST_F(NumberedInputs, AReadErrorAndAWriteErrorAreBothNamed) {
+  SKIP_UNLESS_NATIVE();
+  write_inputs(30000);
+  write("fixed.txt", precious);
+  RunOptions options = failing_reads("/t.txt", 0);
+  options.file_size_limit = 50;  // not even the header goes out
+  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(writing_error),
+             cannot("fixed.txt", "write", "File too large") + cannot("t.txt", "read", "Input/output error"),
+             1, precious);
+}
+
+// A kept line too long for the memory there is: a read error, in the
+// system's words.
+TEST_F(LinemendRun, AKeptLineTooLongForMemoryIsAReadError) {
+  SKIP_UNLESS_NATIVE();
+  if (!memory_is_measurable) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+  write("o.txt", std::string(48 << 20, 'x') + "\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  RunOptions options;
+  options.memory_limit = 40 << 20;
+  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(reading_error),
+             cannot("o.txt", "read", "Cannot allocate memory"), 1, fixed_header);
+}
+
+// Every byte printed on a stream that is one of the run's files would land in
+// that file: the check comes first, on every invocation, before anything is
+// printed, and no file changes beyond what the shell did before the start.
 TEST_F(LinemendRun, ConsoleRedirectedIntoARunFileIsRefused) {
-  const std::string original = "A\r\nB\r\n", translation = "a\r\nb\r\n", precious = "an earlier fixed.txt\n";
+  const std::string original = "A\r\nB\r\n", translation = "a\r\nb\r\n";
+  const std::string message =
+      console("Error: the console output is redirected to fixed.txt or an input file.\n");
   struct Case {
-    const char* shell;   // what a user typed after the two inputs
-    const char* target;  // the file standard output goes to
-    bool append;         // ">>" rather than ">"
+    const char* shell;  // what a user typed
+    std::vector<std::string> arguments;
+    const char* out_target;  // the file standard output goes to, if any
+    Redirect out_redirect;
+    const char* err_target;  // the file standard error goes to, if any
   } cases[] = {
-      {"> fixed.txt", "fixed.txt", false},
-      {">> fixed.txt", "fixed.txt", true},
-      {">> o.txt", "o.txt", true},
-      {">> t.txt", "t.txt", true},
-      {">> a hard link to fixed.txt", "link.txt", true},
+      {"o t > fixed.txt", {"o.txt", "t.txt"}, "fixed.txt", Redirect::write, nullptr},
+      {"o t >> fixed.txt", {"o.txt", "t.txt"}, "fixed.txt", Redirect::append, nullptr},
+      {"o t 1<> fixed.txt", {"o.txt", "t.txt"}, "fixed.txt", Redirect::read_write, nullptr},
+      {"o t >> o.txt", {"o.txt", "t.txt"}, "o.txt", Redirect::append, nullptr},
+      {"o t 1<> o.txt", {"o.txt", "t.txt"}, "o.txt", Redirect::read_write, nullptr},
+      {"o t >> t.txt", {"o.txt", "t.txt"}, "t.txt", Redirect::append, nullptr},
+      {"o t >> a hard link to fixed.txt", {"o.txt", "t.txt"}, "link.txt", Redirect::append, nullptr},
+      {"missing t >> t.txt", {"missing.txt", "t.txt"}, "t.txt", Redirect::append, nullptr},
+      {"missing t 1<> t.txt", {"missing.txt", "t.txt"}, "t.txt", Redirect::read_write, nullptr},
+      {"o missing >> fixed.txt", {"o.txt", "missing.txt"}, "fixed.txt", Redirect::append, nullptr},
+      {"no argument >> fixed.txt", {}, "fixed.txt", Redirect::append, nullptr},
+      {"--help >> fixed.txt", {"--help"}, "fixed.txt", Redirect::append, nullptr},
+      {"o t 2>> o.txt", {"o.txt", "t.txt"}, nullptr, Redirect::append, "o.txt"},
+      {"o t 2>> fixed.txt", {"o.txt", "t.txt"}, nullptr, Redirect::append, "fixed.txt"},
+      {"o t >> o.txt 2>> t.txt", {"o.txt", "t.txt"}, "o.txt", Redirect::append, "t.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shell);
     write("o.txt", original);
     write("t.txt", translation);
-    write("fixed.txt", c.append ? precious : "");  // ">" truncated it before the start
+    bool emptied = c.out_redirect == Redirect::write && c.out_target == "fixed.txt"s;
+    write("fixed.txt", emptied ? "" : precious);  // ">" emptied it before the start
     std::filesystem::remove(path("link.txt"));
     std::filesystem::create_hard_link(path("fixed.txt"), path("link.txt"));
     RunOptions options;
-    options.stdout_path = path(c.target);
-    options.stdout_append = c.append;
-    RunResult result = run({"o.txt", "t.txt"}, options);
-    EXPECT_EQ(result.err,
-              console("Error: the console output is redirected to fixed.txt or an input file.\n"));
+    if (c.out_target != nullptr) {
+      options.stdout_path = path(c.out_target);
+      options.stdout_redirect = c.out_redirect;
+    }
+    if (c.err_target != nullptr) {
+      options.stderr_path = path(c.err_target);
+      options.stderr_redirect = Redirect::append;
+    }
+    RunResult result = run(c.arguments, options);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(fixed(), c.append ? precious : "");
+    EXPECT_EQ(result.out, c.out_target == nullptr ? message : "");
+    EXPECT_EQ(result.err, c.out_target != nullptr && c.err_target == nullptr ? message : "");
+    EXPECT_EQ(fixed(), emptied ? "" : precious);
     EXPECT_EQ(read("o.txt"), original);
     EXPECT_EQ(read("t.txt"), translation);
+    EXPECT_TRUE(temporary_files().empty());
   }
 }
 
@@ -154,7 +242,7 @@ TEST_F(LinemendRun, ConsoleIntoAnotherFileIsFine) {
   write("console.txt", "");
   RunOptions options;
   options.stdout_path = path("console.txt");
-  expect_run(run({"o.txt", "t.txt"}, options), "", 0, fixed_header + "A\na\n");
+  expect_run(run({"o.txt", "t.txt"}, options), "", "", 0, fixed_header + "A\na\n");
   EXPECT_EQ(read("console.txt"), banner("o.txt", "t.txt") + console(done_message));
 }
 
@@ -165,7 +253,42 @@ TEST_F(LinemendRun, NullDeviceAsInputAndConsoleIsFine) {
   write("t.txt", "a\n");
   RunOptions options;
   options.stdout_path = "/dev/null";
-  expect_run(run({"/dev/null", "t.txt"}, options), "", 0, fixed_header);
+  expect_run(run({"/dev/null", "t.txt"}, options), "",
+             "linemend: t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation from "
+             "this line "
+             "on is not in fixed.txt\n",
+             0, fixed_header);
+}
+
+// A standard stream closed at the start is opened on the null device, so no
+// input or output takes its number; a closed standard output is a console
+// that cannot be written.
+TEST_F(LinemendRun, ClosedStandardStreamsAreNoRunFile) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\nB\n");
+  write("t.txt", "a\n");
+  const std::string pairs = fixed_header + "A\na\n";
+  RunOptions closed_output;
+  closed_output.close_stdout = true;
+  expect_run(
+      run({"o.txt", "t.txt"}, closed_output), "",
+      "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this "
+      "line on is not in fixed.txt\n",
+      1, pairs);
+  RunOptions closed_input;
+  closed_input.close_stdin = true;
+  expect_run(
+      run({"o.txt", "t.txt"}, closed_input), banner("o.txt", "t.txt") + console(done_message),
+      "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this "
+      "line on is not in fixed.txt\n",
+      0, pairs);
+  RunOptions closed_error;
+  closed_error.close_stderr = true;
+  expect_run(run({"o.txt", "t.txt"}, closed_error), banner("o.txt", "t.txt") + console(done_message), "", 0,
+             pairs);
+  RunOptions all_closed;
+  all_closed.close_stdin = all_closed.close_stdout = all_closed.close_stderr = true;
+  expect_run(run({"o.txt", "t.txt"}, all_closed), "", "", 1, pairs);
 }
 
 // A reader that goes away (`linemend o t | true`) makes the console fail, but
@@ -174,7 +297,123 @@ TEST_F(NumberedInputs, ConsoleWhoseReaderHasGoneStillWritesFixedTxt) {
   write_inputs(20000);
   RunOptions options;
   options.stdout_reader_gone = true;
-  expect_run(run({"o.txt", "t.txt"}, options), "", 1, model_fixed_file(original_, translation_));
+  expect_run(run({"o.txt", "t.txt"}, options), "", "", 1, model_fixed_file(original_, translation_));
+}
+
+// Ctrl-C or a kill part-way, the translation a pipe that pauses: the new file
+// goes, the earlier fixed.txt stays, and the run ends by that signal.
+TEST_F(NumberedInputs, AnInterruptedRunKeepsTheEarlierFixedTxt) {
+  SKIP_UNLESS_NATIVE();
+  write_inputs(5000);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    write("fixed.txt", precious);
+    std::filesystem::remove(path("t.fifo"));
+    FifoWriter translation(path("t.fifo"), {{translation_.substr(0, 100000)}, {translation_.substr(100000)}},
+                           1500);
+    RunOptions options;
+    options.kill_signal = signal_number;
+    options.kill_after_ms = 400;
+    RunResult result = run({"o.txt", "t.fifo"}, options);
+    EXPECT_EQ(result.status, 128 + signal_number);
+    EXPECT_EQ(result.out, banner("o.txt", "t.fifo"));
+    EXPECT_EQ(fixed(), precious);
+    EXPECT_TRUE(temporary_files().empty());
+  }
+}
+
+// Two runs in one folder at once: each writes its own new file, and fixed.txt
+// ends as one run's whole output, never a mix.
+TEST_F(NumberedInputs, TwoRunsAtOnceLeaveOneWholeFixedTxt) {
+  write_inputs(150000);
+  write("o2.txt", numbered_lines("second original", 150000));
+  write("t2.txt", numbered_lines("second translation", 150000));
+  const std::string first = model_fixed_file(original_, translation_);
+  const std::string second = model_fixed_file(read("o2.txt"), read("t2.txt"));
+  for (int round = 0; round < 3; ++round) {
+    RunResult results[2];
+    std::thread other([&] { results[1] = run({"o2.txt", "t2.txt"}); });
+    results[0] = run({"o.txt", "t.txt"});
+    other.join();
+    EXPECT_EQ(results[0].status, 0);
+    EXPECT_EQ(results[1].status, 0);
+    std::string fixed_now = fixed();
+    EXPECT_TRUE(fixed_now == first || fixed_now == second)
+        << "round " << round << ": " << fixed_now.size() << " bytes";
+    EXPECT_TRUE(temporary_files().empty());
+  }
+}
+
+// The earlier fixed.txt read as an input through a pipe is still whole while
+// it is read: the new one takes its place only at the end.
+TEST_F(NumberedInputs, TheEarlierFixedTxtCanBeAnInputThroughAPipe) {
+  SKIP_UNLESS_NATIVE();
+  write_inputs(100000);
+  std::string earlier = model_fixed_file(original_, translation_);
+  write("fixed.txt", earlier);
+  RunResult result =
+      run_command({"bash", "-c", "exec \"$0\" <(cat fixed.txt) t.txt", LINEMEND_DEFAULT_BINARY}, dir_.root);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fixed() == model_fixed_file(earlier, translation_)) << fixed().size() << " bytes";
+}
+
+// What stands at fixed.txt's name is replaced as a name: a FIFO (which no
+// longer hangs the run), a link to nothing, a link to another folder's file
+// (which keeps its bytes).
+TEST_F(LinemendRun, WhatStandsAtFixedTxtIsReplacedAsAName) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  std::filesystem::create_directory(path("elsewhere"));
+  const char* cases[] = {"a fifo", "a dangling link", "a link to another folder's file"};
+  for (const std::string c : cases) {
+    SCOPED_TRACE(c);
+    std::filesystem::remove(path("fixed.txt"));
+    write("elsewhere/theirs.txt", "their bytes\n");
+    if (c == "a fifo") {
+      ASSERT_EQ(mkfifo(path("fixed.txt").c_str(), 0644), 0);
+    }
+    if (c == "a dangling link") std::filesystem::create_symlink("nowhere/at/all", path("fixed.txt"));
+    if (c == "a link to another folder's file")
+      std::filesystem::create_symlink("elsewhere/theirs.txt", path("fixed.txt"));
+    expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), "", 0,
+               fixed_header + "A\na\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path("fixed.txt"))));
+    EXPECT_EQ(read("elsewhere/theirs.txt"), "their bytes\n");
+  }
+}
+
+// A new fixed.txt gets 0666 less the umask; one that replaces another keeps
+// that one's permission bits.
+TEST_F(LinemendRun, FixedTxtHasTheUsualModeOrKeepsTheEarlierOne) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  const struct {
+    const char* name;
+    int umask_bits;
+    int earlier_mode;  // -1: no fixed.txt before
+    unsigned expected;
+  } cases[] = {
+      {"umask 022", 022, -1, 0644},
+      {"umask 0", 0, -1, 0666},
+      {"an earlier 0600 file, umask 022", 022, 0600, 0600},
+      {"an earlier 0664 file, umask 077", 077, 0664, 0664},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path("fixed.txt"));
+    if (c.earlier_mode >= 0) {
+      write("fixed.txt", precious);
+      ASSERT_EQ(chmod(path("fixed.txt").c_str(), static_cast<mode_t>(c.earlier_mode)), 0);
+    }
+    RunOptions options;
+    options.umask = c.umask_bits;
+    EXPECT_EQ(run({"o.txt", "t.txt"}, options).status, 0);
+    struct stat info;
+    ASSERT_EQ(stat(path("fixed.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.expected);
+  }
 }
 
 TEST_F(LinemendRun, PipesWithCtrlZSplitCrLfAndNoFinalLineFeed) {
@@ -188,8 +427,26 @@ TEST_F(LinemendRun, PipesWithCtrlZSplitCrLfAndNoFinalLineFeed) {
                       20);
   FifoWriter translation(path("translation.fifo"), {{"a\r\n"}, {"b\r"}, {"\nc"}}, 20);
   expect_run(run({"original.fifo", "translation.fifo"}),
-             banner("original.fifo", "translation.fifo") + console(done_message), 0,
+             banner("original.fifo", "translation.fifo") + console(done_message), "", 0,
              fixed_header + "A\na\nB\nb\nC\nc\n");
+}
+
+// A leftover side that is a pipe which never ends is not read further: the
+// run ends, saying what it knows.
+TEST_F(LinemendRun, APipeThatNeverEndsIsNotReadOn) {
+  SKIP_UNLESS_NATIVE();
+  write("t.txt", "a\n");
+  write("o.txt", "A\n");
+  // The writers pause long after their texts: the pipes stay open.
+  FifoWriter original(path("original.fifo"), {{"A\nB\nC\n"}}, 2000);
+  expect_run(
+      run({"original.fifo", "t.txt"}), banner("original.fifo", "t.txt") + console(done_message),
+      "linemend: original.fifo:2: warning: the translation ran out after 1 pair; the original's texts from "
+      "this line on are not in fixed.txt\n",
+      0, fixed_header + "A\na\n");
+  FifoWriter translation(path("translation.fifo"), {{"a\nb\nc\n"}}, 2000);
+  expect_run(run({"o.txt", "translation.fifo"}), banner("o.txt", "translation.fifo") + console(done_message),
+             "", 0, fixed_header + "A\na\n");
 }
 
 TEST_F(LinemendRun, ProcessSubstitutionInputs) {
@@ -202,6 +459,19 @@ TEST_F(LinemendRun, ProcessSubstitutionInputs) {
   EXPECT_TRUE(result.out.starts_with("Generating fixed.txt from original '/dev/fd/")) << result.out;
   EXPECT_TRUE(result.out.ends_with(done_message));
   EXPECT_EQ(fixed(), fixed_header + "A\na\nB\nb\n");
+}
+
+// Every line on standard error is in the GNU form editors jump to.
+void expect_gnu_form(const std::string& err) {
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    std::string line = err.substr(at, end - at);
+    EXPECT_TRUE(line.starts_with("linemend: ") &&
+                (line.find(": warning: ") != std::string::npos || line.find(": note: ") != std::string::npos))
+        << line;
+    at = end == std::string::npos ? err.size() : end + 1;
+  }
 }
 
 TEST_F(LinemendRun, RandomBytesPairAsTheModelSays) {
@@ -221,7 +491,9 @@ TEST_F(LinemendRun, RandomBytesPairAsTheModelSays) {
     write("t.bin", inputs[1]);
     RunResult result = run({"o.bin", "t.bin"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, banner("o.bin", "t.bin") + console(done_message));
+    EXPECT_EQ(result.err.find("UTF-16"), std::string::npos) << "random bytes are no UTF-16";
+    expect_gnu_form(result.err);
     EXPECT_EQ(fixed(), model_fixed_file(inputs[0], inputs[1]));
   }
 }

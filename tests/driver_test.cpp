@@ -1,4 +1,5 @@
-// End to end: the built program's console output, fixed.txt and exit status.
+// End to end: the built program's console output, standard error, fixed.txt
+// and exit status.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,38 +20,78 @@ TEST_F(LinemendRun, CompletedRunPrintsFourMessagesAndWritesThePairs) {
         "// Menu texts\r\nNew game\r\n\r\nLoad game\r\n// end of menu\r\n!!! end\r\nunused\r\n");
   write("translation.txt", "// Menütexte\r\nNeues Spiel\r\n\r\nSpiel laden\r\nEnde\r\nunbenutzt\r\n");
   expect_run(run({"original.txt", "translation.txt"}),
-             banner("original.txt", "translation.txt") + console(done_message), 0,
+             banner("original.txt", "translation.txt") + console(done_message), "", 0,
              fixed_header + "New game\nNeues Spiel\nLoad game\nSpiel laden\n!!! end\nEnde\n");
 }
 
-TEST_F(LinemendRun, TooFewArgumentsPrintTheUsageLineOnly) {
-  write("original.txt", "A\n");
+// --help and --version only as the one argument; any other lone argument,
+// or none, is the usage line. With two or more, every argument is a file.
+TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
   write("fixed.txt", precious);
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"original.txt"}}) {
-    expect_run(run(arguments), console(usage_message), 2, precious);
+  write("x.txt", "A\n");
+  std::vector<std::vector<std::string>> asking_help = {{"--help"}, {"-h"}};
+  if (testing_windows_build()) asking_help.push_back({"/?"});
+  for (const std::vector<std::string>& arguments : asking_help) {
+    SCOPED_TRACE(arguments[0]);
+    RunResult result = run(arguments);
+    EXPECT_TRUE(result.out.starts_with(console(usage_message + "\n"))) << result.out;
+    for (const char* part : {"fixed.txt", "--version", "Exit status: 0", "man linemend"})
+      EXPECT_NE(result.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
   }
+  expect_run(run({"--version"}), console("linemend 1.1.0\n"), "", 0, precious);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"x.txt"}, {"--helps"}, {"-v"}, {"--version=1"}}) {
+    SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
+    expect_run(run(arguments), console(usage_message), "", 2, precious);
+  }
+  expect_run(run({"--help", "x.txt"}), "Error opening input files.",
+             cannot("--help", "open", "No such file or directory"), 1, precious);
 }
 
 TEST_F(LinemendRun, ArgumentsAfterTheSecondAreIgnored) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");
   expect_run(run({"o.txt", "t.txt", "missing.txt", "--help"}),
-             banner("o.txt", "t.txt") + console(done_message), 0, fixed_header + "A\na\n");
+             banner("o.txt", "t.txt") + console(done_message), "", 0, fixed_header + "A\na\n");
 }
 
-TEST_F(LinemendRun, InputsThatCannotBeOpenedLeaveFixedTxtAlone) {
+// Each failure prints its message on standard output as before, then, on
+// standard error, the file and the system's reason; fixed.txt is as it was.
+TEST_F(LinemendRun, FailuresNameTheFileAndTheReason) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  std::filesystem::create_directory(path("folder"));
+  const std::string missing = "No such file or directory", folder = "Is a directory";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"missing.txt", "t.txt"}, cannot("missing.txt", "open", missing)},
+      {{"o.txt", "missing.txt"}, cannot("missing.txt", "open", missing)},
+      {{"missing.txt", "gone.txt"},
+       cannot("missing.txt", "open", missing) + cannot("gone.txt", "open", missing)},
+      {{"folder", "t.txt"}, cannot("folder", "open", folder)},
+      {{"o.txt", "folder"}, cannot("folder", "open", folder)},
+      {{"missing.txt", "folder"}, cannot("missing.txt", "open", missing) + cannot("folder", "open", folder)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    write("fixed.txt", precious);
+    expect_run(run(c.arguments), "Error opening input files.", c.err, 1, precious);
+  }
+}
+
+TEST_F(LinemendRun, AnInputThatMayNotBeReadIsNamed) {
+  SKIP_UNLESS_NATIVE();
+  if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
   write("o.txt", "A\n");
   write("t.txt", "a\n");
   write("fixed.txt", precious);
-  std::filesystem::create_directory(path("folder"));
-  const std::vector<std::vector<std::string>> cases = {
-      {"missing.txt", "t.txt"}, {"o.txt", "missing.txt"}, {"missing.txt", "gone.txt"},
-      {"folder", "t.txt"},      {"o.txt", "folder"},
-  };
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
-    expect_run(run(arguments), "Error opening input files.", 1, precious);
-  }
+  std::filesystem::permissions(path("t.txt"), std::filesystem::perms::none);
+  expect_run(run({"o.txt", "t.txt"}), "Error opening input files.",
+             cannot("t.txt", "open", "Permission denied"), 1, precious);
 }
 
 TEST_F(LinemendRun, FixedTxtAsAnInputIsRefusedAndLeftAlone) {
@@ -67,35 +108,63 @@ TEST_F(LinemendRun, FixedTxtAsAnInputIsRefusedAndLeftAlone) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
     expect_run(
         run(arguments),
-        banner(arguments[0], arguments[1]) + console("\nError: fixed.txt is one of the input files.\n"), 1,
-        "A\nB\n");
+        banner(arguments[0], arguments[1]) + console("\nError: fixed.txt is one of the input files.\n"), "",
+        1, "A\nB\n");
   }
 }
 
-TEST_F(LinemendRun, FixedTxtThatCannotBeCreatedIsReported) {
+// fixed.txt a link to an input: replacing the link would not harm the input,
+// but the run would pair the file with what becomes of it; refused all the
+// same, on what the link points to, not on the link.
+TEST_F(LinemendRun, FixedTxtLinkedToAnInputIsRefused) {
+  const std::string original = "A\nB\n", translation = "a\nb\n";
+  for (const bool symbolic : {true, false}) {
+    for (const char* input : {"o.txt", "t.txt"}) {
+      SCOPED_TRACE(std::string(symbolic ? "symbolic" : "hard") + " link to " + input);
+      write("o.txt", original);
+      write("t.txt", translation);
+      std::filesystem::remove(path("fixed.txt"));
+      if (symbolic) {
+        std::filesystem::create_symlink(input, path("fixed.txt"));
+      } else {
+        std::filesystem::create_hard_link(path(input), path("fixed.txt"));
+      }
+      RunResult result = run({"o.txt", "t.txt"});
+      EXPECT_EQ(result.out,
+                banner("o.txt", "t.txt") + console("\nError: fixed.txt is one of the input files.\n"));
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(read("o.txt"), original);
+      EXPECT_EQ(read("t.txt"), translation);
+      EXPECT_EQ(std::filesystem::is_symlink(path("fixed.txt")), symbolic) << "fixed.txt left as it was";
+    }
+  }
+}
+
+TEST_F(LinemendRun, FixedTxtThatCannotBeReplacedIsReported) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");
   std::filesystem::create_directory(path("fixed.txt"));
-  RunResult result = run({"o.txt", "t.txt"});
-  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console("\nError creating fixed.txt.\n"));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 1);
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console("\nError creating fixed.txt.\n"),
+             cannot("fixed.txt", "create", "Is a directory"), 1, "<folder>");
   EXPECT_TRUE(std::filesystem::is_directory(path("fixed.txt")));
 }
 
-TEST_F(LinemendRun, AFullDiskIsReported) {
+TEST_F(LinemendRun, AReadOnlyFixedTxtIsRefused) {
+  SKIP_UNLESS_NATIVE();
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   write("o.txt", "A\n");
   write("t.txt", "a\n");
-  std::filesystem::create_symlink("/dev/full", path("fixed.txt"));
-  RunResult result = run({"o.txt", "t.txt"});
-  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console("\nError writing fixed.txt.\n"));
-  EXPECT_EQ(result.status, 1);
+  write("fixed.txt", precious);
+  std::filesystem::permissions(path("fixed.txt"), std::filesystem::perms::owner_read);
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console("\nError creating fixed.txt.\n"),
+             cannot("fixed.txt", "create", "Permission denied"), 1, precious);
 }
 
 TEST_F(LinemendRun, AReadErrorIsReported) {
   write("o.txt", "A\nB\n");
   RunResult result = run({"o.txt", "/proc/self/mem"});  // reading it at offset 0 fails
   EXPECT_EQ(result.out, banner("o.txt", "/proc/self/mem") + console("\nError reading input files.\n"));
+  EXPECT_EQ(result.err, cannot("/proc/self/mem", "read", "Input/output error"));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(fixed(), fixed_header);
 }
@@ -114,87 +183,201 @@ TEST_F(LinemendRun, BannerShowsTheArgumentsAsGiven) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
     write(arguments[0], "A\n");
     write(arguments[1], "a\n");
-    expect_run(run(arguments), banner(arguments[0], arguments[1]) + console(done_message), 0,
+    expect_run(run(arguments), banner(arguments[0], arguments[1]) + console(done_message), "", 0,
                fixed_header + "A\na\n");
   }
 }
 
 TEST_F(LinemendRun, TheSamePathTwiceDoublesEachLine) {
   write("same.txt", "A\n// c\nB\n");
-  RunResult result = run({"same.txt", "same.txt"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fixed(), fixed_header + "A\nA\nB\nB\n");
-}
-
-TEST_F(LinemendRun, AShortTranslationEndsTheRunNormally) {
-  write("o.txt", "A\nB\nC\n");
-  write("t.txt", "a\n");
-  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0,
-             fixed_header + "A\na\n");
+  expect_run(run({"same.txt", "same.txt"}), banner("same.txt", "same.txt") + console(done_message), "", 0,
+             fixed_header + "A\nA\nB\nB\n");
 }
 
 TEST_F(LinemendRun, EmptyOriginalWritesTheHeaderAlone) {
   write("o.txt", "// only a comment\r\n\r\n");
   write("t.txt", "a\n");
   write("fixed.txt", precious);
-  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0, fixed_header);
+  expect_run(
+      run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message),
+      console("linemend: t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation from "
+              "this line on is not in fixed.txt\n"),
+      0, fixed_header);
 }
 
-// What a Windows editor writes for "Unicode": a byte-order mark, then each
-// character in two bytes.
-std::string utf16_text(const std::string& ascii, bool big_endian) {
-  std::string text = big_endian ? "\xfe\xff" : "\xff\xfe";
-  for (char c : ascii) text += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+// What one side has left when the other ends is counted exactly: lines as
+// the tool reads them (CR LF or LF ends a line, a lone CR none, a leading
+// UTF-8 mark is no line, Ctrl-Z ends the file), and on the original side up
+// to and including an end marker, which would have been the last pair.
+TEST_F(LinemendRun, WhatOneSideHasLeftIsCounted) {
+  const std::string ran_out = "warning: the translation ran out after ";
+  const std::string ended = "warning: the original ended after ";
+  const struct {
+    const char* name;
+    std::string original, translation, err;
+  } cases[] = {
+      {"many texts left, crlf", "A\r\nB\r\n// c\r\n\r\nC\r\nD\r\n", "a\r\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 3 texts of the original from this line on are not in fixed.txt\n"},
+      {"one text left, lf", "A\nB\n", "a\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 1 text of the original from this line on is not in fixed.txt\n"},
+      {"a leading mark and a lone cr",
+       "\xef\xbb\xbf"
+       "A\rx\nB\r\nC",
+       "a\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
+      {"ctrl-z part-way",
+       "A\nB\nC\x1a"
+       "D\nE\n",
+       "a\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
+      {"up to and including the end marker", "A\nB\n!!! end\nC\n", "a\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
+      {"an empty translation", "\nA\nB", "",
+       "linemend: o.txt:2: " + ran_out +
+           "0 pairs; 2 texts of the original from this line on are not in fixed.txt\n"},
+      {"the original ends first", "A\nB\n", "a\nb\n\n// c\nc\nd",
+       "linemend: t.txt:5: " + ended +
+           "2 pairs; 2 texts of the translation from this line on are not in fixed.txt\n"},
+      {"the original's last line without lf", "A", "a\r\nb\r\n",
+       "linemend: t.txt:2: " + ended +
+           "1 pair; 1 text of the translation from this line on is not in fixed.txt\n"},
+      {"both end together", "A\nB\n", "a\nb\n// c\n", ""},
+      {"the end marker leaves nothing to say", "A\n!!!\nC\n", "a\nb\nc\nd\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("o.txt", c.original);
+    write("t.txt", c.translation);
+    RunResult result = run({"o.txt", "t.txt"});
+    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+    EXPECT_EQ(result.err, console(c.err));
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+// What Windows editors write for "Unicode": a byte-order mark, then each
+// character in two bytes (four for UTF-32).
+std::string wide_text(const std::string& ascii, int width, bool big_endian, bool marked = true) {
+  std::string text;
+  std::string mark =
+      width == 2 ? (big_endian ? "\xfe\xff" : "\xff\xfe") : (big_endian ? "\0\0\xfe\xff"s : "\xff\xfe\0\0"s);
+  if (marked) text = mark;
+  for (char c : ascii) {
+    std::string unit(width, '\0');
+    unit[big_endian ? width - 1 : 0] = c;
+    text += unit;
+  }
   return text;
 }
 
-std::string utf16_error(const std::string& path) {
-  return console("\nError: '" + path + "' is UTF-16 text. Save it as UTF-8 or ANSI and run again.\n");
+std::string wide_error(const std::string& path, int width) {
+  return console("\nError: '" + path + "' is UTF-" + std::to_string(8 * width) +
+                 " text. Save it as UTF-8 or ANSI and run again.\n");
 }
 
-TEST_F(LinemendRun, Utf16InputsAreRefusedAndFixedTxtLeftAlone) {
+TEST_F(LinemendRun, WideInputsAreRefusedAndFixedTxtLeftAlone) {
   const std::string text = "New game\r\nContinue\r\n";
-  for (bool big_endian : {false, true}) {
-    write("o16.txt", utf16_text(text, big_endian));
-    write("t16.txt", utf16_text(text, big_endian));
-    write("o.txt", text);
-    write("t.txt", text);
-    write("fixed.txt", precious);
-    const std::vector<std::vector<std::string>> cases = {
-        {"o16.txt", "t.txt", "o16.txt"}, {"o.txt", "t16.txt", "t16.txt"}, {"o16.txt", "t16.txt", "o16.txt"}};
-    for (const std::vector<std::string>& c : cases) {
-      SCOPED_TRACE(c[0] + " " + c[1] + (big_endian ? " big-endian" : " little-endian"));
-      expect_run(run({c[0], c[1]}), banner(c[0], c[1]) + utf16_error(c[2]), 1, precious);
+  for (int width : {2, 4}) {
+    for (bool big_endian : {false, true}) {
+      write("o16.txt", wide_text(text, width, big_endian));
+      write("t16.txt", wide_text(text, width, big_endian));
+      write("o.txt", text);
+      write("t.txt", text);
+      write("fixed.txt", precious);
+      const std::vector<std::vector<std::string>> cases = {{"o16.txt", "t.txt", "o16.txt"},
+                                                           {"o.txt", "t16.txt", "t16.txt"},
+                                                           {"o16.txt", "t16.txt", "o16.txt"}};
+      for (const std::vector<std::string>& c : cases) {
+        SCOPED_TRACE(c[0] + " " + c[1] + (big_endian ? " big-endian" : " little-endian") + " UTF-" +
+                     std::to_string(8 * width));
+        expect_run(run({c[0], c[1]}), banner(c[0], c[1]) + wide_error(c[2], width), "", 1, precious);
+      }
     }
   }
 }
 
 // The same through pipes, the mark's bytes arriving in separate writes: the
 // reader gathers them itself, with no second open and no seek.
-TEST_F(LinemendRun, Utf16ThroughPipesIsRefused) {
+TEST_F(LinemendRun, WideInputsThroughPipesAreRefused) {
   SKIP_UNLESS_NATIVE();
   const std::string text = "New game\r\nContinue\r\n";
-  for (bool big_endian : {false, true}) {
-    const std::string utf16 = utf16_text(text, big_endian);
-    const struct {
-      bool original_utf16, translation_utf16;
-      const char* named;
-    } cases[] = {
-        {true, false, "original.fifo"}, {false, true, "translation.fifo"}, {true, true, "original.fifo"}};
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.named) + (big_endian ? " big-endian" : " little-endian"));
-      write("fixed.txt", precious);
-      std::filesystem::remove(path("original.fifo"));
-      std::filesystem::remove(path("translation.fifo"));
-      auto chunks = [&](bool as_utf16) {
-        return as_utf16 ? std::vector<FifoWriter::Chunk>{{utf16.substr(0, 1)}, {utf16.substr(1)}}
-                        : std::vector<FifoWriter::Chunk>{{text}};
-      };
-      FifoWriter original(path("original.fifo"), chunks(c.original_utf16), 20);
-      FifoWriter translation(path("translation.fifo"), chunks(c.translation_utf16), 20);
-      expect_run(run({"original.fifo", "translation.fifo"}),
-                 banner("original.fifo", "translation.fifo") + utf16_error(c.named), 1, precious);
+  for (int width : {2, 4}) {
+    for (bool big_endian : {false, true}) {
+      const std::string wide = wide_text(text, width, big_endian);
+      const struct {
+        bool original_wide, translation_wide;
+        const char* named;
+      } cases[] = {
+          {true, false, "original.fifo"}, {false, true, "translation.fifo"}, {true, true, "original.fifo"}};
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.named) + (big_endian ? " big-endian" : " little-endian") + " UTF-" +
+                     std::to_string(8 * width));
+        write("fixed.txt", precious);
+        std::filesystem::remove(path("original.fifo"));
+        std::filesystem::remove(path("translation.fifo"));
+        auto chunks = [&](bool as_wide) {
+          return as_wide ? std::vector<FifoWriter::Chunk>{{wide.substr(0, 1)}, {wide.substr(1)}}
+                         : std::vector<FifoWriter::Chunk>{{text}};
+        };
+        FifoWriter original(path("original.fifo"), chunks(c.original_wide), 20);
+        FifoWriter translation(path("translation.fifo"), chunks(c.translation_wide), 20);
+        expect_run(run({"original.fifo", "translation.fifo"}),
+                   banner("original.fifo", "translation.fifo") + wide_error(c.named, width), "", 1, precious);
+      }
     }
+  }
+}
+
+std::string utf16_warning(const std::string& path) {
+  return console("linemend: " + path +
+                 ": warning: this looks like UTF-16 text without a byte-order mark; save it as UTF-8 and run "
+                 "again\n");
+}
+
+// UTF-16 without a mark is paired as the rules say (a guess must not stop a
+// run), and the report says what it looks like; never for UTF-8 or ANSI.
+TEST_F(LinemendRun, Utf16WithoutAMarkIsWarnedOf) {
+  const std::string latin = "New game\r\nContinue\r\nLoad game\r\n";
+  std::string cjk;  // "新しい", "続き", little-endian
+  for (char16_t unit : u"\u65b0\u3057\u3044\r\n\u7d9a\u304d\r\n") {
+    if (unit != 0) cjk += std::string{static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)};
+  }
+  const struct {
+    const char* name;
+    std::string original, translation, warned;
+  } cases[] = {
+      {"latin, little-endian, original", wide_text(latin, 2, false, false), latin, "o.txt"},
+      {"latin, big-endian, translation", latin, wide_text(latin, 2, true, false), "t.txt"},
+      {"cjk, little-endian", cjk, latin, "o.txt"},
+      {"both", wide_text(latin, 2, true, false), wide_text(latin, 2, false, false), "both"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("o.txt", c.original);
+    write("t.txt", c.translation);
+    RunResult result = run({"o.txt", "t.txt"});
+    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+    std::string warnings =
+        c.warned == "both"s ? utf16_warning("o.txt") + utf16_warning("t.txt") : utf16_warning(c.warned);
+    EXPECT_TRUE(result.err.starts_with(warnings)) << result.err;
+    EXPECT_EQ(result.err.find("shifted"), std::string::npos) << "no shift lines for such a run";
+    EXPECT_EQ(result.status, 0);
+  }
+  // UTF-8 and ANSI text, lines holding NUL bytes among them, is never taken
+  // for UTF-16.
+  for (const std::string& text : {"Datei \xf6"
+                                  "ffnen\r\n\xc4nderung\r\n"s,
+                                  "A\0B\nC\0\n"s, "name\0value\r\n"s,
+                                  "\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\n\xe7\xb6\x9a\xe3\x81\x8d\n"s}) {
+    write("o.txt", text);
+    write("t.txt", text);
+    RunResult result = run({"o.txt", "t.txt"});
+    EXPECT_EQ(result.err, "") << testing::PrintToString(text);
   }
 }
 
@@ -203,15 +386,18 @@ TEST_F(LinemendRun, BytesLikeTheStartOfAMarkThroughPipesAreOrdinaryText) {
   FifoWriter original(path("original.fifo"), {{"\xff"}});
   FifoWriter translation(path("translation.fifo"), {{"\xff"}, {"\x41\r\n"}}, 20);
   expect_run(run({"original.fifo", "translation.fifo"}),
-             banner("original.fifo", "translation.fifo") + console(done_message), 0,
+             banner("original.fifo", "translation.fifo") + console(done_message), "", 0,
              fixed_header + "\xff\n\xff\x41\n");
 }
 
 TEST_F(LinemendRun, BytesLikeTheStartOfAMarkAreOrdinaryText) {
   write("o.txt", "\xff");
   write("t.txt", "\xff\x41\r\n\xfe\n");
-  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0,
-             fixed_header + "\xff\n\xff\x41\n");
+  expect_run(
+      run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message),
+      console("linemend: t.txt:2: warning: the original ended after 1 pair; 1 text of the translation from "
+              "this line on is not in fixed.txt\n"),
+      0, fixed_header + "\xff\n\xff\x41\n");
 }
 
 // What Windows Notepad wrote by default for years: UTF-8 with a mark, which
@@ -225,18 +411,44 @@ TEST_F(LinemendRun, AUtf8MarkIsNoPartOfTheFirstLine) {
     SCOPED_TRACE(marked);
     write("o.txt", (marked & 2 ? mark : "") + original);
     write("t.txt", (marked & 1 ? mark : "") + translation);
-    expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), 0, pairs);
+    expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), "", 0, pairs);
   }
 }
 
-TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsTheRun) {
+// A standard output that cannot be written fails a completed run (0 becomes
+// 1) and leaves the other statuses as they are; fixed.txt is the job.
+TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsOnlyACompletedRun) {
+  SKIP_UNLESS_NATIVE();
   write("o.txt", "A\n");
   write("t.txt", "a\n");
+  std::filesystem::create_directory(path("folder"));
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{"o.txt", "t.txt"}, 1},
+      {{"--help"}, 1},
+      {{"--version"}, 1},
+      {{}, 2},
+      {{"o.txt"}, 2},
+      {{"missing.txt", "t.txt"}, 1},
+      {{"folder", "missing.txt"}, 1},
+      {{"o.txt", "/proc/self/mem"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
+    std::filesystem::remove(path("fixed.txt"));
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    EXPECT_EQ(run(c.arguments, options).status, c.status);
+  }
   RunOptions options;
   options.stdout_path = "/dev/full";
-  RunResult result = run({"o.txt", "t.txt"}, options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(fixed(), fixed_header + "A\na\n");
+  expect_run(run({"o.txt", "t.txt"}, options), "", "", 1, fixed_header + "A\na\n");
+  options = RunOptions();
+  options.stderr_path = "/dev/full";
+  write("short.txt", "A\nB\n");
+  EXPECT_EQ(run({"short.txt", "t.txt"}, options).status, 0) << "a standard error that fails changes nothing";
 }
 
 TEST_F(LinemendRun, WindowsPathsWithBackslashesOpen) {
@@ -245,7 +457,7 @@ TEST_F(LinemendRun, WindowsPathsWithBackslashesOpen) {
   write("my folder/o.txt", "A\r\n");
   write("t.txt", "a\r\n");
   expect_run(run({"my folder\\o.txt", ".\\t.txt"}),
-             banner("my folder\\o.txt", ".\\t.txt") + console(done_message), 0, fixed_header + "A\na\n");
+             banner("my folder\\o.txt", ".\\t.txt") + console(done_message), "", 0, fixed_header + "A\na\n");
 }
 
 // linemend.exe's manifest declares it long-path aware: a name of more than
@@ -261,17 +473,36 @@ TEST_F(LinemendRun, WindowsPathsLongerThan260CharactersOpen) {
   std::filesystem::create_directories(path(unix_folder));
   write(unix_folder + "original.txt", "A\r\n");
   write("t.txt", "a\r\n");
-  expect_run(run({name, "t.txt"}), banner(name, "t.txt") + console(done_message), 0, fixed_header + "A\na\n");
+  expect_run(run({name, "t.txt"}), banner(name, "t.txt") + console(done_message), "", 0,
+             fixed_header + "A\na\n");
 }
 
 // NUL is a character device that holds no data.
 TEST_F(LinemendRun, WindowsNulDeviceIsAnEmptyInput) {
   SKIP_UNLESS_WINDOWS();
   write("t.txt", "a\r\n");
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"NUL", "t.txt"}, {"t.txt", "NUL"}}) {
-    expect_run(run(arguments), banner(arguments[0], arguments[1]) + console(done_message), 0, fixed_header);
-  }
+  expect_run(
+      run({"NUL", "t.txt"}), banner("NUL", "t.txt") + console(done_message),
+      console("linemend: t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation "
+              "from this line on is not in fixed.txt\n"),
+      0, fixed_header);
+  expect_run(
+      run({"t.txt", "NUL"}), banner("t.txt", "NUL") + console(done_message),
+      console("linemend: t.txt:1: warning: the translation ran out after 0 pairs; 1 text of the original "
+              "from this line on is not in fixed.txt\n"),
+      0, fixed_header);
+}
+
+// Started with its input from a file and its output to a pipe, as here, a
+// Windows build never waits for Enter, whatever the console says.
+TEST_F(LinemendRun, WindowsRunsThatAreRedirectedDoNotWait) {
+  SKIP_UNLESS_WINDOWS();
+  write("o.txt", "A\r\n");
+  write("t.txt", "a\r\n");
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), "", 0,
+             fixed_header + "A\na\n");
+  expect_run(run({"missing.txt", "t.txt"}), "Error opening input files.",
+             cannot("missing.txt", "open", "No such file or directory"), 1, fixed_header + "A\na\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "e2e_support.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sstream>
 
 #ifndef LINEMEND_DEFAULT_BINARY
@@ -40,6 +42,23 @@ std::string banner(const std::string& original, const std::string& translation) 
 
 bool runs_through_runner() { return !setting("LINEMEND_RUNNER", "").empty(); }
 
+std::string system_reason(const std::string& posix_words) {
+  // What wine's FormatMessageW says for the codes behind them.
+  static const std::map<std::string, std::string> windows = {
+      {"No such file or directory", "File not found"},
+      {"Permission denied", "Access denied"},
+      {"No space left on device", "Disk full"},
+      {"Input/output error", "Not ready"},
+  };
+  if (!testing_windows_build()) return posix_words;
+  auto found = windows.find(posix_words);
+  return found == windows.end() ? posix_words : found->second;
+}
+
+std::string cannot(const std::string& file, const std::string& action, const std::string& posix_words) {
+  return console("linemend: " + file + ": cannot " + action + ": " + system_reason(posix_words) + "\n");
+}
+
 RunResult LinemendRun::run(const std::vector<std::string>& arguments, const RunOptions& options) {
   std::vector<std::string> command;
   std::istringstream runner(setting("LINEMEND_RUNNER", ""));
@@ -49,10 +68,19 @@ RunResult LinemendRun::run(const std::vector<std::string>& arguments, const RunO
   return run_command(command, dir_.root, options);
 }
 
-void LinemendRun::expect_run(const RunResult& result, const std::string& out, int status,
-                             const std::string& fixed_bytes) const {
+void LinemendRun::expect_run(const RunResult& result, const std::string& out, const std::string& err,
+                             int status, const std::string& fixed_bytes) const {
   EXPECT_EQ(result.out, out);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, err);
   EXPECT_EQ(result.status, status);
   EXPECT_EQ(fixed(), fixed_bytes);
+  EXPECT_TRUE(temporary_files().empty()) << "a new fixed.txt was left behind";
+}
+
+std::vector<std::string> LinemendRun::temporary_files() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.root))
+    if (entry.path().filename().string().starts_with("fixed.txt.linemend-"))
+      names.push_back(entry.path().filename().string());
+  return names;
 }

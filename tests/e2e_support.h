@@ -22,6 +22,13 @@ std::string banner(const std::string& original, const std::string& translation);
 extern const std::string usage_message;
 extern const std::string done_message;
 
+// The system's words for an error as the program under test says them, from
+// the POSIX words: a Windows build (under wine) has its own.
+std::string system_reason(const std::string& posix_words);
+
+// The standard-error line of a failure: "linemend: FILE: cannot ACTION: REASON".
+std::string cannot(const std::string& file, const std::string& action, const std::string& posix_words);
+
 // Whether the program under test runs through a runner (another platform's build).
 bool runs_through_runner();
 
@@ -45,10 +52,12 @@ class LinemendRun : public testing::Test {
   std::string read(const std::string& name) const { return read_test_file(path(name)); }
   // fixed.txt's bytes.
   std::string fixed() const { return read("fixed.txt"); }
-  // Expects the run to have printed `out`, and nothing on standard error, to
-  // have ended with `status`, and fixed.txt to hold `fixed_bytes`.
-  void expect_run(const RunResult& result, const std::string& out, int status,
+  // Expects the run to have printed `out` and `err`, to have ended with
+  // `status`, and fixed.txt to hold `fixed_bytes`.
+  void expect_run(const RunResult& result, const std::string& out, const std::string& err, int status,
                   const std::string& fixed_bytes) const;
+  // The names in the folder that are new fixed.txt files of a run.
+  std::vector<std::string> temporary_files() const;
 
   TempDir dir_;
 };

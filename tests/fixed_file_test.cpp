@@ -1,11 +1,16 @@
-// The pairing loop and the fixed file it writes.
+// The writer: fixed.txt replaced whole by a new file, or left as it was.
 #include "fixed_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "line_source.h"
 #include "test_support.h"
@@ -13,181 +18,154 @@
 namespace {
 
 using namespace linemend;
-using namespace std::string_literals;
+namespace fs = std::filesystem;
 
 // Each test works in a folder of its own, where fixed.txt is created.
 class FixedFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.root);
+    previous_ = fs::current_path();
+    fs::current_path(dir_.root);
   }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void TearDown() override { fs::current_path(previous_); }
 
-  // Pairs the two inputs into fixed.txt and yields what follows its header.
-  std::string pair(const std::string& original, const std::string& translation,
-                   std::size_t block_size = default_block_size) {
-    write_test_file("original.txt", original);
-    write_test_file("translation.txt", translation);
-    LineSource original_source, translation_source;
-    FixedFileWriter writer;
-    EXPECT_TRUE(open(original_source, "original.txt", block_size));
-    EXPECT_TRUE(open(translation_source, "translation.txt", block_size));
-    EXPECT_TRUE(create_fixed_file(writer));
+  // The names in the folder that are new files of a run.
+  static std::vector<std::string> temporary_files() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+      if (entry.path().filename().string().starts_with(temporary_name_start))
+        names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  // Writes a header and one pair through a new writer.
+  static void write_one_pair(FixedFileWriter& writer) {
+    ASSERT_EQ(create_fixed_file(writer), no_error);
     write_header(writer);
-    pair_lines(original_source, translation_source, writer);
-    EXPECT_TRUE(close(writer));
-    close(original_source);
-    close(translation_source);
-    std::string fixed = read_test_file("fixed.txt");
-    EXPECT_EQ(fixed.substr(0, fixed_file_header.size()), fixed_file_header);
-    return fixed.substr(fixed_file_header.size());
+    // Lines followed by the slack write_pair may read, as read_kept_line's are.
+    std::string original(1 + line_slack, '\0'), translation(1 + line_slack, '\0');
+    original[0] = 'A';
+    translation[0] = 'a';
+    write_pair(writer, std::string_view(original.data(), 1), std::string_view(translation.data(), 1));
   }
 
   TempDir dir_;
-  std::filesystem::path previous_;
+  fs::path previous_;
 };
 
-struct PairCase {
-  const char* name;
-  std::string original;
-  std::string translation;
-  std::string pairs;  // fixed.txt after its header
-};
+const std::string one_pair = std::string(fixed_file_header) + "A\na\n";
 
-const std::string long_line(200000, 'L');
-
-// A line of `size` bytes, each telling its line and place apart.
-std::string line_of(std::size_t size, char first) {
-  std::string line(size, first);
-  for (std::size_t i = 1; i < size; ++i) line[i] = static_cast<char>('a' + i % 26);
-  return line;
+TEST_F(FixedFileTest, TheNewFileTakesFixedTxtsPlaceOnlyWhenPutThere) {
+  write_test_file("fixed.txt", "an earlier fixed.txt\n");
+  FixedFileWriter writer;
+  write_one_pair(writer);
+  EXPECT_EQ(close(writer), no_error);
+  std::vector<std::string> temporary = temporary_files();
+  ASSERT_EQ(temporary.size(), 1u);
+  EXPECT_EQ(temporary[0].size(), temporary_name_start.size() + 6);
+  EXPECT_EQ(read_test_file(temporary[0]), one_pair);
+  EXPECT_EQ(read_test_file("fixed.txt"), "an earlier fixed.txt\n")
+      << "still there, and whole, until the rename";
+  EXPECT_EQ(put_in_place(writer), no_error);
+  EXPECT_EQ(read_test_file("fixed.txt"), one_pair);
+  EXPECT_TRUE(temporary_files().empty());
 }
 
-const PairCase pair_cases[] = {
-    {"two pairs", "A\nB\n", "a\nb\n", "A\na\nB\nb\n"},
-    {"comments and empty lines pass over", "// c\nA\n\n\nB\n//\n", "\na\n// c\n/\nb\n", "A\na\nB\nb\n"},
-    {"empty original", "", "a\n", ""},
-    {"original of comments only", "// one\n\n// two\n", "a\nb\n", ""},
-    {"extra translation lines are ignored", "A\n", "a\nb\nc\n", "A\na\n"},
-    {"marker ends after its pair", "A\n!!!\nC\n", "a\nb\nc\n", "A\na\n!!!\nb\n"},
-    {"four marks and marks with text end too", "!!!!\nB\n", "a\nb\n", "!!!!\na\n"},
-    {"marker with text", "!!! end\nB\n", "a\nb\n", "!!! end\na\n"},
-    {"marker after a utf-8 mark", "\xef\xbb\xbf!!!\nB\n",
-     "\xef\xbb\xbf"
-     "a\nb\n",
-     "!!!\na\n"},
-    {"two marks do not end", "!!\nB\n", "a\nb\n", "!!\na\nB\nb\n"},
-    {"space before the marks does not end", " !!!\nB\n", "a\nb\n", " !!!\na\nB\nb\n"},
-    {"marker in the translation is ordinary", "A\nB\n", "!!!\nb\n", "A\n!!!\nB\nb\n"},
-    {"lines without a final lf get one", "A\nB", "a\nb", "A\na\nB\nb\n"},
-    {"translation ends first", "A\nB\nC\n", "a\nb\n", "A\na\nB\nb\n"},
-    {"empty translation", "A\n", "", ""},
-    {"nul bytes are written whole", "A\0B\n"s, "a\0\n"s, "A\0B\na\0\n"s},
-    {"crlf becomes lf", "A\r\nB\r\n", "a\r\n\r\nb\r\n", "A\na\nB\nb\n"},
-    {"ctrl-z ends an input",
-     "A\nB\x1a"
-     "C\n",
-     "a\nb\nc\n", "A\na\nB\nb\n"},
-    {"spaces are a line", "A\nB\n", "   \nb\n", "A\n   \nB\nb\n"},
-    {"long lines pair whole", long_line + "\nB\n", "a\n" + long_line + "\n",
-     long_line + "\na\nB\n" + long_line + "\n"},
-    {"a line of 898 bytes stays in step", std::string(898, 'o') + "\nB\n", "a\nb\n",
-     std::string(898, 'o') + "\na\nB\nb\n"},
-    // Lines shorter than the move size are moved as a fixed block past their
-    // end: only their own bytes may land in fixed.txt.
-    {"lines around the move size",
-     line_of(63, 'A') + "\r\n" + line_of(64, 'B') + "\n" + line_of(65, 'C') + "\r\n" + line_of(1, 'D') + "\n",
-     line_of(62, 'a') + "\n" + line_of(1, 'b') + "\r\n" + line_of(63, 'c') + "\n" + line_of(64, 'd'),
-     line_of(63, 'A') + "\n" + line_of(62, 'a') + "\n" + line_of(64, 'B') + "\n" + line_of(1, 'b') + "\n" +
-         line_of(65, 'C') + "\n" + line_of(63, 'c') + "\n" + line_of(1, 'D') + "\n" + line_of(64, 'd') +
-         "\n"},
-};
-
-void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
-
-class PairTable : public FixedFileTest, public testing::WithParamInterface<PairCase> {};
-
-TEST_P(PairTable, WritesThePairs) {
-  for (std::size_t block_size : {std::size_t{1}, std::size_t{3}, std::size_t{64}, default_block_size}) {
-    SCOPED_TRACE("block size " + std::to_string(block_size));
-    EXPECT_EQ(pair(GetParam().original, GetParam().translation, block_size), GetParam().pairs);
-  }
+TEST_F(FixedFileTest, DiscardingKeepsTheEarlierFixedTxt) {
+  write_test_file("fixed.txt", "an earlier fixed.txt\n");
+  FixedFileWriter writer;
+  write_one_pair(writer);
+  close(writer);
+  discard(writer);
+  EXPECT_EQ(read_test_file("fixed.txt"), "an earlier fixed.txt\n");
+  EXPECT_TRUE(temporary_files().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, PairTable, testing::ValuesIn(pair_cases),
-                         [](const auto& info) { return test_name(info.param.name); });
+TEST_F(FixedFileTest, AFolderNamedFixedTxtIsRefused) {
+  fs::create_directory("fixed.txt");
+  FixedFileWriter writer;
+  EXPECT_EQ(error_text(create_fixed_file(writer)), "Is a directory");
+  EXPECT_TRUE(temporary_files().empty());
+}
 
-// Pairing takes lines in batches: those after the marker, and those of the
-// translation after its partner, are left to be read.
-TEST_F(FixedFileTest, ReadingStopsRightAfterTheMarker) {
-  write_test_file("original.txt", "A\n!!!\nrest\nmore\n");
-  write_test_file("translation.txt", "a\nb\nc\nd\n");
-  for (std::size_t block_size : {std::size_t{1}, std::size_t{3}, default_block_size}) {
-    SCOPED_TRACE("block size " + std::to_string(block_size));
-    LineSource original, translation;
+TEST_F(FixedFileTest, AReadOnlyFixedTxtIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  write_test_file("fixed.txt", "kept\n");
+  fs::permissions("fixed.txt", fs::perms::owner_read);
+  FixedFileWriter writer;
+  EXPECT_EQ(error_text(create_fixed_file(writer)), "Permission denied");
+  EXPECT_TRUE(temporary_files().empty());
+}
+
+// The new file has the permission bits the one it replaces had, or, when
+// there was none, the usual ones: 0666 less the umask.
+TEST_F(FixedFileTest, TheNewFileKeepsThePermissionBits) {
+  const struct {
+    const char* name;
+    mode_t umask_bits;
+    int earlier_mode;  // -1: no fixed.txt before
+    mode_t expected;
+  } cases[] = {
+      {"umask 022", 022, -1, 0644},
+      {"umask 0", 0, -1, 0666},
+      {"umask 077", 077, -1, 0600},
+      {"an earlier 0640 file", 022, 0640, 0640},
+      {"an earlier 0604 file under umask 077", 077, 0604, 0604},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("fixed.txt");
+    if (c.earlier_mode >= 0) {
+      write_test_file("fixed.txt", "earlier\n");
+      ASSERT_EQ(chmod("fixed.txt", static_cast<mode_t>(c.earlier_mode)), 0);
+    }
+    mode_t previous = umask(c.umask_bits);
     FixedFileWriter writer;
-    ASSERT_TRUE(open(original, "original.txt", block_size));
-    ASSERT_TRUE(open(translation, "translation.txt", block_size));
-    ASSERT_TRUE(create_fixed_file(writer));
-    pair_lines(original, translation, writer);
-    EXPECT_TRUE(close(writer));
-    EXPECT_EQ(read_test_file("fixed.txt"), "A\na\n!!!\nb\n");
-    EXPECT_EQ(read_kept_line(original), "rest");
-    EXPECT_EQ(read_kept_line(translation), "c");
-    close(original);
-    close(translation);
+    write_one_pair(writer);
+    umask(previous);
+    close(writer);
+    ASSERT_EQ(put_in_place(writer), no_error);
+    struct stat info;
+    ASSERT_EQ(stat("fixed.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.expected);
   }
 }
 
-// More pairs than one batch, the marker far into a later one.
-TEST_F(FixedFileTest, AMarkerBeyondTheFirstBatchEndsThePairs) {
-  std::string original, translation, expected;
-  for (std::size_t i = 0; i < 3 * pair_batch; ++i) {
-    std::string number = std::to_string(i);
-    std::string line = i == 2 * pair_batch + 7 ? "!!! end " + number : "line " + number;
-    original += line + "\n// note\n";
-    translation += "translated " + number + "\n";
-    if (i <= 2 * pair_batch + 7) expected += line + "\ntranslated " + number + "\n";
-  }
-  EXPECT_EQ(pair(original, translation), expected);
-  EXPECT_EQ(pair(original, translation, 7), expected);
-}
-
-TEST_F(FixedFileTest, OutputLargerThanTheWriteBufferIsWhole) {
-  std::string original, translation, expected;
-  for (int i = 0; i < 20000; ++i) {
-    std::string number = std::to_string(i);
-    original += "original line " + number + "\r\n// note\r\n";
-    translation += "translated line " + number + "\r\n\r\n";
-    expected += "original line " + number + "\ntranslated line " + number + "\n";
-  }
-  ASSERT_GT(expected.size(), 2 * write_buffer_size);
-  EXPECT_EQ(pair(original, translation), expected);
-}
-
-TEST_F(FixedFileTest, CreatingTruncatesAnExistingFile) {
-  write_test_file("fixed.txt", std::string(1000, 'z'));
-  EXPECT_EQ(pair("A\n", "a\n"), "A\na\n");
-}
-
-TEST_F(FixedFileTest, CreateFailsOnAFolder) {
-  std::filesystem::create_directory("fixed.txt");
+// A link named fixed.txt is replaced by the new file here; what it pointed
+// to is left alone.
+TEST_F(FixedFileTest, ALinkNamedFixedTxtIsReplacedNotFollowed) {
+  fs::create_directory("elsewhere");
+  write_test_file("elsewhere/target.txt", "not ours\n");
+  fs::create_symlink("elsewhere/target.txt", "fixed.txt");
   FixedFileWriter writer;
-  EXPECT_FALSE(create_fixed_file(writer));
+  write_one_pair(writer);
+  close(writer);
+  ASSERT_EQ(put_in_place(writer), no_error);
+  EXPECT_FALSE(fs::is_symlink("fixed.txt"));
+  EXPECT_EQ(read_test_file("fixed.txt"), one_pair);
+  EXPECT_EQ(read_test_file("elsewhere/target.txt"), "not ours\n");
 }
 
-TEST_F(FixedFileTest, WriteFailureIsReportedByClose) {
-  std::filesystem::create_symlink("/dev/full", "fixed.txt");
-  FixedFileWriter writer;
-  ASSERT_TRUE(create_fixed_file(writer));
-  write_header(writer);
-  // Lines followed by the slack write_pair may read, as read_kept_line's are.
-  std::string original(1 + line_slack, '\0'), translation(1 + line_slack, '\0');
-  original[0] = 'A';
-  translation[0] = 'a';
-  write_pair(writer, std::string_view(original.data(), 1), std::string_view(translation.data(), 1));
-  EXPECT_FALSE(close(writer));
+// A write past the file size limit fails; close reports the system's reason.
+// Run in a child, whose limit is its own.
+TEST_F(FixedFileTest, AWriteFailureIsReportedByClose) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{10, 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    FixedFileWriter writer;
+    if (create_fixed_file(writer) != no_error) _exit(2);
+    write_header(writer);
+    SystemError error = close(writer);
+    discard(writer);
+    _exit(error_text(error) == "File too large" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(temporary_files().empty());
 }
 
 }  // namespace

@@ -29,15 +29,15 @@ std::vector<std::string> kept_lines(const std::string& path, std::size_t block_s
   EXPECT_TRUE(open(source, path, block_size));
   std::vector<std::string> lines;
   if (batch == 1) {
-    while (std::optional<std::string_view> line = read_kept_line(source)) lines.emplace_back(*line);
+    while (std::optional<KeptLine> line = read_kept_line(source)) lines.emplace_back(line->text);
   } else {
-    std::vector<std::string_view> taken(batch);
+    std::vector<KeptLine> taken(batch);
     while (std::size_t count = read_kept_lines(source, taken.data(), batch))
-      lines.insert(lines.end(), taken.begin(), taken.begin() + count);
+      for (std::size_t i = 0; i < count; ++i) lines.emplace_back(taken[i].text);
   }
   EXPECT_TRUE(at_end(source));
-  EXPECT_FALSE(source.read_failed);
-  EXPECT_TRUE(close(source));
+  EXPECT_FALSE(read_failed(source));
+  EXPECT_EQ(close(source), no_error);
   return lines;
 }
 
@@ -55,6 +55,13 @@ std::vector<std::string> kept_lines_through_pipe(const std::string& input, std::
   return lines;
 }
 
+// The text of the next kept line, or none.
+std::optional<std::string> next_text(LineSource& source) {
+  std::optional<KeptLine> line = read_kept_line(source);
+  if (!line) return std::nullopt;
+  return std::string(line->text);
+}
+
 struct ReaderCase {
   const char* name;
   std::string input;
@@ -67,13 +74,19 @@ const std::string long_text(3000, 'x');
 std::string text_of(std::size_t size) { return std::string(size, 'm'); }
 
 // Bytes that put a line end on the last byte of the first block of
-// `block_size` and on the first byte of the next one.
+// `block_size` and on the first byte of the next one, which a read lands at
+// the very start of the buffer (caught in the sanitized run if a look for a
+// CR before an LF reached outside it).
 std::string line_ends_at_block_edges(std::size_t block_size) {
   return text_of(block_size - 1) + "\n\nK\n" + text_of(block_size - 2) + "\r\nL";
 }
 
 const ReaderCase reader_cases[] = {
     {"crlf read as lf", "A\r\nB\r\n", {"A", "B"}},
+    // The LF lands on the buffer's very first byte: no look for a CR before
+    // it may reach outside the buffer (caught in the sanitized run).
+    {"an lf as the very first byte", "\nA\r\n\nB", {"A", "B"}},
+    {"a crlf as the very first bytes", "\r\nA\n", {"A"}},
     {"lf alone", "A\nB\n", {"A", "B"}},
     {"lone cr stays inside a line", "A\rB\n", {"A\rB"}},
     {"only the cr before the lf goes", "A\r\r\nB\r\r\r\n", {"A\r", "B\r\r"}},
@@ -111,6 +124,9 @@ const ReaderCase reader_cases[] = {
     {"cr before ctrl-z stays", "A\r\x1a\n", {"A\r"}},
     {"ctrl-z in a skipped line ends the data", "//\x1a\nA\n", {}},
     {"a line of 898 bytes is one line", std::string(898, 'q') + "\n/x\n", {std::string(898, 'q')}},
+    // Read a byte at a time, it grows the buffer, and the scan of each read
+    // runs into the slack after the grown buffer's end (caught in the
+    // sanitized run if the buffer grew without it).
     {"a long kept line is whole", long_text + "\r\n" + "/" + long_text + "\nK\n", {long_text, "K"}},
     {"a long last line without lf", "/\n" + long_text, {long_text}},
     {"lines around the writer's move size",
@@ -148,6 +164,65 @@ TEST_P(ReaderTable, GivesTheKeptLinesAtEveryBlockSize) {
 INSTANTIATE_TEST_SUITE_P(Inputs, ReaderTable, testing::ValuesIn(reader_cases),
                          [](const auto& info) { return test_name(info.param.name); });
 
+// Line numbers count LFs, a CR LF as one: not a lone CR, not a leading
+// UTF-8 mark, nothing after a Ctrl-Z.
+TEST(LineSourceTest, KeptLinesCarryTheirLineNumbers) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<std::pair<std::string, std::uint64_t>> kept;
+  } cases[] = {
+      {"lf and crlf", "A\n\r\nB\r\n// c\nC", {{"A", 1}, {"B", 3}, {"C", 5}}},
+      {"a lone cr ends no line", "A\rB\nC\n", {{"A\rB", 1}, {"C", 2}}},
+      {"a leading utf-8 mark is no line", "\xef\xbb\xbf\nA\n", {{"A", 2}}},
+      {"skipped lines count", "\t x\n/y\n\0z\n\nK\n"s, {{"K", 5}}},
+      {"ctrl-z ends the count", "A\nB\x1a\nC\n", {{"A", 1}, {"B", 2}}},
+      {"long lines across reads", "/" + long_text + "\n" + long_text + "\r\nZ", {{long_text, 2}, {"Z", 3}}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_test_file(dir.path("input.txt"), c.input);
+    for (std::size_t block_size : block_sizes) {
+      SCOPED_TRACE("block size " + std::to_string(block_size));
+      LineSource source;
+      ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
+      std::vector<std::pair<std::string, std::uint64_t>> kept;
+      while (std::optional<KeptLine> line = read_kept_line(source))
+        kept.emplace_back(line->text, line->number);
+      EXPECT_EQ(kept, c.kept);
+      close(source);
+    }
+  }
+}
+
+// Lines that are passed over but look like texts are remembered, with their
+// numbers, for the report to point at.
+TEST(LineSourceTest, PassedOverTextsAreRemembered) {
+  TempDir dir;
+  write_test_file(dir.path("input.txt"), "A\n\tindented\n// comment\n/tmp is full\n/* c */\n/\n\t\nB\n");
+  for (std::size_t block_size : {std::size_t{1}, std::size_t{2}, std::size_t{5}, default_block_size}) {
+    SCOPED_TRACE("block size " + std::to_string(block_size));
+    LineSource source;
+    ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
+    EXPECT_EQ(next_text(source), "A");
+    EXPECT_EQ(next_text(source), "B");
+    std::optional<PassedOverText> last = passed_over_between(source, 1, 8);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->number, 6u);  // "/" alone
+    EXPECT_EQ(last->first, '/');
+    std::optional<PassedOverText> tab = passed_over_between(source, 1, 4);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->number, 2u);
+    EXPECT_EQ(tab->first, '\t');
+    EXPECT_EQ(passed_over_between(source, 2, 4), std::nullopt) << "a comment is no text";
+    std::optional<PassedOverText> slash = passed_over_between(source, 3, 6);
+    ASSERT_TRUE(slash) << "/tmp is full";
+    EXPECT_EQ(slash->number, 4u) << "/* ... */ is no text";
+    close(source);
+  }
+}
+
 TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
   TempDir dir;
   write_test_file(dir.path("lf"), "A\r\nB\r\n");
@@ -156,51 +231,85 @@ TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
     SCOPED_TRACE("block size " + std::to_string(block_size));
     LineSource ended;
     ASSERT_TRUE(open(ended, dir.path("lf"), block_size));
-    EXPECT_EQ(read_kept_line(ended), "A");
-    EXPECT_EQ(read_kept_line(ended), "B");
+    EXPECT_EQ(next_text(ended), "A");
+    EXPECT_EQ(next_text(ended), "B");
     EXPECT_FALSE(at_end(ended));
-    EXPECT_EQ(read_kept_line(ended), std::nullopt);
+    EXPECT_EQ(next_text(ended), std::nullopt);
     EXPECT_TRUE(at_end(ended));
-    EXPECT_EQ(read_kept_line(ended), std::nullopt);
+    EXPECT_EQ(next_text(ended), std::nullopt);
     close(ended);
 
     LineSource unended;
     ASSERT_TRUE(open(unended, dir.path("nolf"), block_size));
-    EXPECT_EQ(read_kept_line(unended), "A");
-    EXPECT_EQ(read_kept_line(unended), "B");
+    EXPECT_EQ(next_text(unended), "A");
+    EXPECT_EQ(next_text(unended), "B");
     EXPECT_TRUE(at_end(unended));
     close(unended);
   }
 }
 
 // The first bytes are looked at raw, gathered across reads of any size.
-TEST(LineSourceTest, Utf16MarksAreSeenAtTheStartOnly) {
+TEST(LineSourceTest, ByteOrderMarksAreSeenAtTheStartOnly) {
   const struct {
     std::string input;
-    bool utf16;
+    ByteOrderMark mark;
   } cases[] = {
-      {"\xff\xfeN\0e\0\r\0\n\0"s, true},
-      {"\xfe\xff\0N\0e"s, true},
-      {"\xff\xfe", true},
-      {"\xff", false},
-      {"\xff\x41\n", false},
-      {"\xef\xbb\xbf\xff\xfe", false},
-      {"", false},
-      {"A\n\xff\xfe", false},
-      {"\x1a\xff\xfe", false},
+      {"\xff\xfeN\0e\0\r\0\n\0"s, ByteOrderMark::utf16},
+      {"\xfe\xff\0N\0e"s, ByteOrderMark::utf16},
+      {"\xff\xfe", ByteOrderMark::utf16},
+      {"\xff\xfe\0\0N\0\0\0"s, ByteOrderMark::utf32},
+      {"\0\0\xfe\xff\0\0\0N"s, ByteOrderMark::utf32},
+      {"\xff\xfe\0"s, ByteOrderMark::utf16},
+      {"\0\0\xfe"s, ByteOrderMark::none},
+      {"\xef\xbb\xbf// x\n", ByteOrderMark::utf8},
+      {"\xff", ByteOrderMark::none},
+      {"\xff\x41\n", ByteOrderMark::none},
+      {"\xef\xbb\xbf\xff\xfe", ByteOrderMark::utf8},
+      {"", ByteOrderMark::none},
+      {"A\n\xff\xfe", ByteOrderMark::none},
+      {"\x1a\xff\xfe", ByteOrderMark::none},
   };
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.input));
     write_test_file(dir.path("input.txt"), c.input);
-    for (std::size_t block_size : {std::size_t{1}, std::size_t{2}, default_block_size}) {
+    for (std::size_t block_size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, default_block_size}) {
       LineSource source;
       ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
-      EXPECT_EQ(starts_as_utf16(source), c.utf16);
-      EXPECT_EQ(starts_as_utf16(source), c.utf16) << "asked again";
+      EXPECT_EQ(starting_mark(source), c.mark);
+      EXPECT_EQ(starting_mark(source), c.mark) << "asked again";
       close(source);
     }
   }
+}
+
+// Only files are looked at for UTF-16 without a mark: a pipe might never
+// deliver the bytes.
+TEST(LineSourceTest, UnmarkedUtf16IsToldInFilesOnly) {
+  TempDir dir;
+  std::string utf16;
+  for (char c : std::string("New game\r\nContinue\r\n")) utf16 += std::string{c, '\0'};
+  write_test_file(dir.path("utf16.txt"), utf16);
+  write_test_file(dir.path("utf8.txt"), "New game\r\nContinue\r\n");
+  for (std::size_t block_size : {std::size_t{1}, std::size_t{7}, default_block_size}) {
+    LineSource source;
+    ASSERT_TRUE(open(source, dir.path("utf16.txt"), block_size));
+    EXPECT_TRUE(reads_as_unmarked_utf16(source));
+    EXPECT_EQ(starting_mark(source), ByteOrderMark::none);
+    close(source);
+    ASSERT_TRUE(open(source, dir.path("utf8.txt"), block_size));
+    EXPECT_FALSE(reads_as_unmarked_utf16(source));
+    close(source);
+  }
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], utf16.data(), utf16.size()), static_cast<ssize_t>(utf16.size()));
+  close(ends[1]);
+  LineSource piped;
+  ASSERT_TRUE(open(piped, "/dev/fd/" + std::to_string(ends[0])));
+  EXPECT_FALSE(reads_as_unmarked_utf16(piped));
+  close(piped);
+  close(ends[0]);
 }
 
 // Asking first must not lose or change a line: the reader goes on from the
@@ -211,10 +320,10 @@ TEST(LineSourceTest, CheckingForUtf16KeepsTheLines) {
   for (std::size_t block_size : {std::size_t{1}, std::size_t{4}, default_block_size}) {
     LineSource source;
     ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
-    EXPECT_FALSE(starts_as_utf16(source));
-    EXPECT_EQ(read_kept_line(source), "A");
-    EXPECT_EQ(read_kept_line(source), "\xff\xfe");
-    EXPECT_EQ(read_kept_line(source), std::nullopt);
+    EXPECT_EQ(starting_mark(source), ByteOrderMark::utf8);
+    EXPECT_EQ(next_text(source), "A");
+    EXPECT_EQ(next_text(source), "\xff\xfe");
+    EXPECT_EQ(next_text(source), std::nullopt);
     close(source);
   }
 }
@@ -225,22 +334,24 @@ TEST(LineSourceTest, LinesHandedBackComeAgain) {
   TempDir dir;
   const std::string input = "A\r\n// c\nB\n\nlonger line C\r\nD\nE";
   write_test_file(dir.path("input.txt"), input);
-  const std::vector<std::string> all = {"A", "B", "longer line C", "D", "E"};
+  using Line = std::pair<std::string, std::uint64_t>;
+  const std::vector<Line> all = {{"A", 1}, {"B", 3}, {"longer line C", 5}, {"D", 6}, {"E", 7}};
   for (std::size_t block_size : {1, 2, 5, 16, 64, 4096}) {
     for (std::size_t from = 0; from < all.size(); ++from) {
       SCOPED_TRACE("block size " + std::to_string(block_size) + ", handed back from line " +
                    std::to_string(from));
       LineSource source;
       ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
-      std::vector<std::string> lines;
-      std::string_view taken[8];
+      std::vector<Line> lines;
+      KeptLine taken[8];
       std::size_t count = 0;
       while (lines.size() <= from && (count = read_kept_lines(source, taken, 8)) > 0)
-        lines.insert(lines.end(), taken, taken + count);
+        for (std::size_t i = 0; i < count; ++i) lines.emplace_back(taken[i].text, taken[i].number);
       ASSERT_GT(lines.size(), from);
       unread_lines_from(source, taken[count - (lines.size() - from)]);
       lines.resize(from);
-      while (std::optional<std::string_view> line = read_kept_line(source)) lines.emplace_back(*line);
+      while (std::optional<KeptLine> line = read_kept_line(source))
+        lines.emplace_back(line->text, line->number);
       EXPECT_EQ(lines, all);
       EXPECT_TRUE(at_end(source));
       close(source);
@@ -269,7 +380,7 @@ TEST(LineSourceTest, SkippedLinesOfAnyLengthAreNotHeld) {
   LineSource source;
   ASSERT_TRUE(open(source, path, 4096));
   std::size_t capacity = source.capacity;
-  EXPECT_EQ(read_kept_line(source), "K");
+  EXPECT_EQ(next_text(source), "K");
   EXPECT_EQ(source.capacity, capacity);
   close(source);
 }
@@ -277,20 +388,22 @@ TEST(LineSourceTest, SkippedLinesOfAnyLengthAreNotHeld) {
 TEST(LineSourceTest, ReadErrorYieldsNoLineAndIsRemembered) {
   LineSource source;
   ASSERT_TRUE(open(source, "/proc/self/mem"));  // reading at offset 0 fails
-  EXPECT_EQ(read_kept_line(source), std::nullopt);
-  EXPECT_TRUE(source.read_failed);
+  EXPECT_EQ(next_text(source), std::nullopt);
+  EXPECT_TRUE(read_failed(source));
   EXPECT_FALSE(at_end(source));
-  EXPECT_EQ(read_kept_line(source), std::nullopt);
+  EXPECT_EQ(next_text(source), std::nullopt);
   close(source);
 }
 
-TEST(LineSourceTest, FoldersAndMissingFilesDoNotOpen) {
+TEST(LineSourceTest, FoldersAndMissingFilesDoNotOpenAndSayWhy) {
   TempDir dir;
   LineSource source;
   EXPECT_FALSE(open(source, dir.root));
-  EXPECT_TRUE(close(source));
+  EXPECT_EQ(error_text(source.error), "Is a directory");
+  EXPECT_EQ(close(source), no_error);
   EXPECT_FALSE(open(source, dir.path("missing")));
-  EXPECT_TRUE(close(source));
+  EXPECT_EQ(error_text(source.error), "No such file or directory");
+  EXPECT_EQ(close(source), no_error);
 }
 
 // A terminal delivers one typed line per read. A Ctrl-Z drops the rest of its
@@ -312,13 +425,13 @@ TEST(LineSourceTest, TerminalCtrlZEndsOnlyItsOwnRead) {
   ASSERT_TRUE(open(source, ptsname(master)));
   EXPECT_TRUE(source.character_device);
   EXPECT_EQ(source.block_size, console_block_size);
-  EXPECT_FALSE(starts_as_utf16(source));
-  EXPECT_EQ(read_kept_line(source), "\xef\xbb\xbf// x");
-  EXPECT_EQ(read_kept_line(source), "\xff\xfe");
-  EXPECT_EQ(read_kept_line(source), "abcdef");
-  EXPECT_EQ(read_kept_line(source), "ghi");
+  EXPECT_EQ(starting_mark(source), ByteOrderMark::none);
+  EXPECT_EQ(next_text(source), "\xef\xbb\xbf// x");
+  EXPECT_EQ(next_text(source), "\xff\xfe");
+  EXPECT_EQ(next_text(source), "abcdef");
+  EXPECT_EQ(next_text(source), "ghi");
   EXPECT_TRUE(at_end(source));
-  EXPECT_EQ(read_kept_line(source), std::nullopt);
+  EXPECT_EQ(next_text(source), std::nullopt);
   close(source);
   close(slave);
   close(master);

@@ -49,6 +49,7 @@ void write_test_file(const std::string& path, const std::string& bytes) {
 }
 
 std::string read_test_file(const std::string& path) {
+  if (std::filesystem::is_directory(path)) return "<folder>";
   std::ifstream file(path, std::ios::binary);
   if (!file) return "<missing>";
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -63,17 +64,27 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
   pid_t child = fork();
   if (child < 0) std::abort();
   if (child == 0) {
+    auto open_redirect = [](const std::string& path, Redirect redirect) {
+      int flags = redirect == Redirect::append       ? O_WRONLY | O_APPEND
+                  : redirect == Redirect::read_write ? O_RDWR
+                                                     : O_WRONLY;
+      return open(path.c_str(), flags);
+    };
     int in = open("/dev/null", O_RDONLY);
     int out = options.stdout_reader_gone ? gone_pipe[1]
-              : stdout_path.empty()
-                  ? out_pipe[1]
-                  : open(stdout_path.c_str(), O_WRONLY | (options.stdout_append ? O_APPEND : 0));
-    if (in < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(125);
+              : stdout_path.empty()      ? out_pipe[1]
+                                         : open_redirect(stdout_path, options.stdout_redirect);
+    int err = options.stderr_path.empty() ? err_pipe[1]
+                                          : open_redirect(options.stderr_path, options.stderr_redirect);
+    if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(125);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+    dup2(err, 2);
+    if (options.close_stdin) close(0);
+    if (options.close_stdout) close(1);
+    if (options.close_stderr) close(2);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);  // nothing of the test's own, pipes included
+    if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
     std::signal(SIGPIPE, SIG_DFL);  // this process may ignore them; a shell does not
     std::signal(SIGXFSZ, SIG_DFL);
@@ -81,6 +92,10 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
       rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                    static_cast<rlim_t>(options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    if (options.memory_limit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
@@ -96,7 +111,8 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
   std::string* sinks[2] = {&result.out, &result.err};
   int wait_status = 0;
   rusage usage{};
-  bool exited = false;
+  bool exited = false, killed = false;
+  auto started = std::chrono::steady_clock::now();
   // Reads both pipes until they close, or until the child has exited and they
   // are drained: a process the child started (a wineserver) may hold them open.
   for (;;) {
@@ -115,6 +131,11 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
     }
     if ((fds[0].fd < 0 && fds[1].fd < 0) || (exited && ready == 0)) break;
     if (!exited && wait4(child, &wait_status, WNOHANG, &usage) == child) exited = true;
+    if (!exited && !killed && options.kill_signal != 0 &&
+        std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(options.kill_after_ms)) {
+      kill(child, options.kill_signal);
+      killed = true;
+    }
   }
   for (pollfd& fd : fds)
     if (fd.fd >= 0) close(fd.fd);

@@ -23,7 +23,8 @@ std::string test_name(const std::string& text);
 // Writes `bytes` to `path`, replacing it.
 void write_test_file(const std::string& path, const std::string& bytes);
 
-// The bytes of `path`; "<missing>" when it cannot be read.
+// The bytes of `path`; "<missing>" when it cannot be read, "<folder>" for a
+// folder.
 std::string read_test_file(const std::string& path);
 
 // What a finished program left behind.
@@ -35,17 +36,32 @@ struct RunResult {
                           // forked with, so release large data before the run
 };
 
-// How to run a program.
-struct RunOptions {
-  std::string stdout_path;               // standard output to this file instead of captured
-  bool stdout_append = false;            // with stdout_path: appending to it, as ">>" does
-  bool stdout_reader_gone = false;       // standard output a pipe whose reader has closed it
-  std::vector<std::string> environment;  // NAME=value settings added to the environment
-  long long file_size_limit = 0;         // largest file the program may write; 0 for no limit
+// How a standard stream goes to a file, as the shell opens it.
+enum class Redirect {
+  write,       // ">": the file as the test left it (a shell would have emptied it)
+  append,      // ">>"
+  read_write,  // "1<>": written from its first byte, nothing emptied
 };
 
-// Runs `command` (no shell) in folder `cwd` with standard input closed and
-// every signal at its default disposition, as a user's shell starts it.
+// How to run a program.
+struct RunOptions {
+  std::string stdout_path;  // standard output to this file instead of captured
+  Redirect stdout_redirect = Redirect::write;
+  std::string stderr_path;  // standard error to this file instead of captured
+  Redirect stderr_redirect = Redirect::write;
+  bool stdout_reader_gone = false;  // standard output a pipe whose reader has closed it
+  bool close_stdin = false, close_stdout = false, close_stderr = false;  // started with it closed
+  std::vector<std::string> environment;  // NAME=value settings added to the environment
+  long long file_size_limit = 0;         // largest file the program may write; 0 for no limit
+  long long memory_limit = 0;            // largest address space it may have; 0 for no limit
+  int umask = -1;                        // the umask to start it with; -1 for this process's
+  int kill_signal = 0;                   // a signal to send it part-way...
+  int kill_after_ms = 0;                 // ...this long after its start
+};
+
+// Runs `command` (no shell) in folder `cwd` with standard input from the
+// null device and every signal at its default disposition, as a user's
+// shell starts it.
 RunResult run_command(const std::vector<std::string>& command, const std::string& cwd,
                       const RunOptions& options = {});
 

@@ -1,0 +1,90 @@
+// The texts of the lines on standard error.
+#include "diagnostics.h"
+
+namespace linemend {
+
+namespace {
+
+// "linemend: FILE:LINE: KIND: TEXT", or without ":LINE" when `line` is 0.
+std::string diagnostic(std::string_view file, std::uint64_t line, std::string_view kind,
+                       std::string_view text) {
+  std::string out = "linemend: ";
+  out += file;
+  if (line > 0) {
+    out += ':';
+    out += std::to_string(line);
+  }
+  out += ": ";
+  out += kind;
+  out += ": ";
+  out += text;
+  return out;
+}
+
+// "1 pair", "N pairs": a count and its noun.
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// "WHAT after N pairs; M texts of the SIDE from this line on are not in
+// fixed.txt".
+std::string left_over_line(std::string_view file, std::uint64_t line, std::string_view what,
+                           std::uint64_t pairs, std::uint64_t texts, std::string_view side) {
+  std::string rest = " of the " + std::string(side) + " from this line on ";
+  return diagnostic(file, line, "warning",
+                    std::string(what) + " after " + counted(pairs, "pair", "pairs") + "; " +
+                        counted(texts, "text" + rest + "is", "texts" + rest + "are") + " not in fixed.txt");
+}
+
+}  // namespace
+
+std::string failure_line(std::string_view file, std::string_view action, SystemError error) {
+  return diagnostic(file, 0, "cannot " + std::string(action), error_text(error));
+}
+
+std::string unmarked_utf16_line(std::string_view file) {
+  return diagnostic(file, 0, "warning",
+                    "this looks like UTF-16 text without a byte-order mark; save it as UTF-8 and run again");
+}
+
+std::string translation_ran_out_line(std::string_view original, std::uint64_t line, std::uint64_t pairs,
+                                     std::uint64_t texts) {
+  return left_over_line(original, line, "the translation ran out", pairs, texts, "original");
+}
+
+std::string translation_ran_out_uncounted_line(std::string_view original, std::uint64_t line,
+                                               std::uint64_t pairs) {
+  return diagnostic(original, line, "warning",
+                    "the translation ran out after " + counted(pairs, "pair", "pairs") +
+                        "; the original's texts from this line on are not in fixed.txt");
+}
+
+std::string original_ended_line(std::string_view translation, std::uint64_t line, std::uint64_t pairs,
+                                std::uint64_t texts) {
+  return left_over_line(translation, line, "the original ended", pairs, texts, "translation");
+}
+
+std::string shift_line(std::string_view translation, std::uint64_t translation_line,
+                       std::string_view original, std::uint64_t original_line) {
+  return diagnostic(translation, translation_line, "warning",
+                    "the pairs look shifted from here on; this text is paired with " + std::string(original) +
+                        ':' + std::to_string(original_line));
+}
+
+std::string aligned_again_line(std::string_view translation, std::uint64_t line) {
+  return diagnostic(translation, line, "note", "the pairs look right again from here on");
+}
+
+std::string more_shifts_line(std::string_view translation, std::uint64_t more) {
+  return diagnostic(
+      translation, 0, "note",
+      counted(more, "more place looks", "more places look") + " shifted; mend the first ones and run again");
+}
+
+std::string passed_over_line(std::string_view file, std::uint64_t line, char first) {
+  return diagnostic(file, line, "note",
+                    first == '\t' ? "this line is passed over because it begins with a tab"
+                                  : "this line is passed over because it begins with '/'");
+}
+
+}  // namespace linemend

@@ -1,0 +1,57 @@
+// Every line linemend writes on standard error, in the GNU form that editors
+// and build logs jump to:
+//   linemend: FILE: cannot ACTION: REASON
+//   linemend: FILE:LINE: warning: TEXT
+//   linemend: FILE:LINE: note: TEXT
+// FILE is the argument as the user gave it, or fixed.txt. No line break is
+// added: the console writes each as a line.
+#ifndef LINEMEND_DIAGNOSTICS_H_
+#define LINEMEND_DIAGNOSTICS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+namespace linemend {
+
+// "linemend: FILE: cannot ACTION: REASON", REASON the system's own words.
+std::string failure_line(std::string_view file, std::string_view action, SystemError error);
+
+// An input whose first bytes read as UTF-16 without a byte-order mark.
+std::string unmarked_utf16_line(std::string_view file);
+
+// The translation ran out after `pairs` pairs: `texts` original texts, from
+// line `line` of `original` on, are not in fixed.txt.
+std::string translation_ran_out_line(std::string_view original, std::uint64_t line, std::uint64_t pairs,
+                                     std::uint64_t texts);
+
+// The same when the original's texts were not counted (a pipe or device
+// that is not read further, or a read that failed).
+std::string translation_ran_out_uncounted_line(std::string_view original, std::uint64_t line,
+                                               std::uint64_t pairs);
+
+// The original ended after `pairs` pairs: `texts` translation texts, from
+// line `line` of `translation` on, are not in fixed.txt.
+std::string original_ended_line(std::string_view translation, std::uint64_t line, std::uint64_t pairs,
+                                std::uint64_t texts);
+
+// The pairs look shifted from the pair of translation line `translation_line`
+// and original line `original_line` on.
+std::string shift_line(std::string_view translation, std::uint64_t translation_line,
+                       std::string_view original, std::uint64_t original_line);
+
+// The pairs look right again from translation line `line` on.
+std::string aligned_again_line(std::string_view translation, std::uint64_t line);
+
+// `more` places beyond the ones named look shifted too.
+std::string more_shifts_line(std::string_view translation, std::uint64_t more);
+
+// Line `line` of `file` is passed over because of its first byte, `first`
+// ('\t' or '/').
+std::string passed_over_line(std::string_view file, std::uint64_t line, char first);
+
+}  // namespace linemend
+
+#endif  // LINEMEND_DIAGNOSTICS_H_
