@@ -8,8 +8,6 @@
 #include <cstring>
 #include <random>
 
-#include "line_source.h"
-
 namespace linemend {
 
 namespace {
@@ -89,9 +87,12 @@ bool write_failed(const FixedFileWriter& writer) { return writer.error != no_err
 
 void write_header(FixedFileWriter& writer) { write_bytes(writer, fixed_file_header); }
 
-void write_pair(FixedFileWriter& writer, std::string_view original, std::string_view translation) {
-  write_line(writer, original);
-  write_line(writer, translation);
+void write_pairs(FixedFileWriter& writer, const KeptLine* originals, const KeptLine* translations,
+                 std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    write_line(writer, originals[i].text);
+    write_line(writer, translations[i].text);
+  }
 }
 
 SystemError close(FixedFileWriter& writer) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "line_source.h"
 #include "platform.h"
 
 namespace linemend {
@@ -45,10 +46,11 @@ bool write_failed(const FixedFileWriter& writer);
 // Writes the header line.
 void write_header(FixedFileWriter& writer);
 
-// Writes the original line's text, then the translation line's, each followed
-// by an LF. Each text must be followed by line_slack readable bytes, as the
-// lines read_kept_line hands out are.
-void write_pair(FixedFileWriter& writer, std::string_view original, std::string_view translation);
+// Writes `count` pairs: each original line's text, then its translation
+// line's, each followed by an LF. Each text must be followed by line_slack
+// readable bytes, as the lines read_kept_lines hands out are.
+void write_pairs(FixedFileWriter& writer, const KeptLine* originals, const KeptLine* translations,
+                 std::size_t count);
 
 // Writes out what is buffered and closes the new file; the error of the
 // first write that failed, or of the close.

@@ -1,14 +1,29 @@
 // PairReport: watches the pairs as they are written and finds where they stop
 // matching (a text missing, doubled, joined or split in one file) and where
 // they match again. Pure code over fixed memory, fed a batch at a time.
+//
+// A pair is scored by how likely its features are to agree for a true pair
+// rather than for a text and a neighbour's translation: the log odds of each
+// feature's agreement, added up. The quick features (length, end punctuation,
+// spaces) score every pair as written; when their scores fall well below what
+// the file's pairs usually score, the whole signatures (placeholders,
+// escapes, markup, numbers, names, words, ...) judge that stretch again, from
+// some way back, weighing each pair against the neighbours' translations. A
+// shift is sure when the evidence for another offset, summed from where it
+// began (a bounded CUSUM), passes a high bar; the pair where it began is then
+// looked for nearby. Only pairs that matched are watched: in files whose pairs
+// never matched (texts that have nothing to do with each other) nothing is
+// looked for.
 #ifndef LINEMEND_PAIR_REPORT_H_
 #define LINEMEND_PAIR_REPORT_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "line_source.h"
+#include "text_features.h"
 
 namespace linemend {
 
@@ -32,13 +47,82 @@ struct Finding {
 // The most shift findings kept; more are only counted.
 constexpr std::size_t most_shift_findings = 10;
 
+// How sure the report must be, and how far it looks.
+struct ReportSettings {
+  float quick_clip = 3.0f;     // the most one pair's quick evidence counts, either way
+  float drop_margin = 0.5f;    // how far below the usual quick score a pair must fall to count
+  float quick_trigger = 1.0f;  // quick evidence of a fall that has the whole signatures judge
+  float aligned = 0.0f;        // the usual quick score the pairs must have had for a fall to count
+  float whole_clip = 4.0f;     // the most one pair's whole evidence counts, either way
+  float whole_margin = 0.5f;   // how much better another offset must score for a pair to count
+  float sure = 16.0f;          // whole evidence that makes a shift sure
+  float unmatched = -2.0f;     // the score of a pair that matches on neither offset, where a shift begins
+  std::uint64_t back = 48;     // pairs judged again before the quick evidence began
+  std::uint64_t idle = 24;     // pairs without evidence before the whole judging stops
+};
+
+// The texts a side holds: the last pairs' and those ahead of them.
+constexpr std::size_t report_window = 256;
+
+// A text the report holds, with what it worked out of it.
+struct ReportText {
+  std::uint64_t index = UINT64_MAX;  // which of the side's texts this is
+  const char* data = nullptr;        // its bytes (the first feature_bytes)
+  std::uint32_t size = 0;
+  std::uint64_t line = 0;     // its line in the file
+  bool signed_whole = false;  // the signatures and likenesses below are worked out
+  QuickSignature quick;
+  std::uint8_t next_likeness = 0, previous_likeness = 0;
+  TextSignature whole;
+};
+
+// One file's texts: those of the batch being taken, and a ring of the last
+// ones, whose bytes are copied when a batch ends if they may still be needed.
+struct ReportSide {
+  const KeptLine* batch = nullptr;  // the batch being taken
+  std::uint64_t batch_from = 0;     // the index of its first text
+  std::uint64_t count = 0;          // texts taken, the batch's among them
+  std::uint64_t bytes_from = 0;     // texts before this one and before the batch no longer have their bytes
+  ReportText texts[report_window];
+  std::vector<char> copies[2];  // the kept bytes; one in use, by turns
+  int copies_in_use = 0;
+};
+
+// What the whole signatures said of one pair.
+struct JudgedPair {
+  float as_written = 0;  // the pair's score as written (at the current offset)
+  float other[4] = {};   // against the translations at offsets -2, -1, +1, +2 from it
+};
+
 struct PairReport {
+  ReportSettings settings;
+  ReportSide original, translation;
+  std::int64_t offset = 0;         // pair i's original matches translation i + offset
+  std::uint64_t offset_since = 0;  // from this pair on
+  // The quick judging, pair by pair.
+  std::uint64_t quick_next = 0;  // the next pair it judges
+  int mean_step = 0;             // the file's own log length ratio, lately
+  float usual = 0;               // the pairs' usual quick score, lately
+  std::uint64_t pairs_seen = 0;  // pairs those two are taken from
+  float drop_sum = 0;            // quick evidence that the pairs' scores have fallen
+  std::uint64_t drop_start = 0;  // where it began
+  float usual_at_drop = 0;       // the usual score then
+  // The whole judging, on stretches.
+  bool judging_whole = false;    // it judges the pairs too
+  std::uint64_t whole_next = 0;  // the next pair it judges
+  std::uint64_t whole_from = 0;  // the first pair of this stretch
+  float whole_sum[4] = {};       // whole evidence for offsets -2, -1, +1, +2
+  std::uint64_t whole_start[4] = {};
+  std::uint64_t idle_pairs = 0;
+  JudgedPair history[report_window];  // its scores, by pair
+  bool stopped = false;               // shifted too far to follow: nothing more is found
   Finding findings[2 * most_shift_findings];
   std::size_t finding_count = 0;
   std::uint64_t shifts_found = 0;  // all shift findings, kept or only counted
 };
 
 // Takes the next `count` pairs, in order: originals[i] with translations[i].
+// Their texts need stay valid only during the call.
 void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations,
                std::size_t count);
 

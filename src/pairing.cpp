@@ -62,8 +62,7 @@ PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFi
         outcome.end = read_failed(translation) ? PairingEnd::read_failed : PairingEnd::translation_ran_out;
         return outcome;
       }
-      for (std::size_t i = 0; i < got; ++i)
-        write_pair(writer, originals[paired + i].text, translations[i].text);
+      write_pairs(writer, originals + paired, translations, got);
       add_pairs(report, originals + paired, translations, got);
       annotate_findings(report, annotated, original, translation);
       paired += got;

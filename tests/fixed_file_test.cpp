@@ -42,11 +42,13 @@ class FixedFileTest : public testing::Test {
   static void write_one_pair(FixedFileWriter& writer) {
     ASSERT_EQ(create_fixed_file(writer), no_error);
     write_header(writer);
-    // Lines followed by the slack write_pair may read, as read_kept_line's are.
+    // Lines followed by the slack write_pairs may read, as read_kept_line's are.
     std::string original(1 + line_slack, '\0'), translation(1 + line_slack, '\0');
     original[0] = 'A';
     translation[0] = 'a';
-    write_pair(writer, std::string_view(original.data(), 1), std::string_view(translation.data(), 1));
+    KeptLine original_line{std::string_view(original.data(), 1), 1},
+        translation_line{std::string_view(translation.data(), 1), 1};
+    write_pairs(writer, &original_line, &translation_line, 1);
   }
 
   TempDir dir_;
