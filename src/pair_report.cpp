@@ -20,27 +20,34 @@ constexpr int offsets[4] = {-2, -1, 1, 2};  // the whole judging's offsets from 
 constexpr std::int64_t most_offset = 64;    // further than this, the texts held cannot tell
 
 // The quick features' odds by the parts of two quick signatures, and the
-// length odds by the length step itself, within the steps they tell apart.
+// length odds by the length step itself, within the steps they tell apart;
+// in whole numbers of 1/64 of the odds' unit, for the quick judging.
+constexpr int score_unit = 64;
 constexpr int widest_step = 13 * length_step_units;
+
+int fixed(float odds) { return static_cast<int>(odds * score_unit + (odds < 0 ? -0.5f : 0.5f)); }
+
 struct QuickOdds {
-  float end[end_classes][end_classes];
-  float marks[8];
-  float length[2 * widest_step + 1];
+  std::int16_t end[end_classes][end_classes];
+  std::int16_t marks[8];
+  std::int16_t length[2 * widest_step + 1];
   QuickOdds() {
     for (int o = 0; o < end_classes; ++o)
-      for (int t = 0; t < end_classes; ++t) end[o][t] = feature_odds[feature_end][end_agreement(o, t)];
-    for (int m = 0; m < 8; ++m) marks[m] = feature_odds[feature_spaces][m];
+      for (int t = 0; t < end_classes; ++t)
+        end[o][t] = static_cast<std::int16_t>(fixed(feature_odds[feature_end][end_agreement(o, t)]));
+    for (int m = 0; m < 8; ++m) marks[m] = static_cast<std::int16_t>(fixed(feature_odds[feature_spaces][m]));
     for (int step = -widest_step; step <= widest_step; ++step)
-      length[step + widest_step] = feature_odds[feature_length][length_class(step)];
+      length[step + widest_step] =
+          static_cast<std::int16_t>(fixed(feature_odds[feature_length][length_class(step)]));
+  }
+  // The quick score of a pair whose length step from the file's own ratio
+  // is `step`.
+  int score(const QuickSignature& original, const QuickSignature& translation, int step) const {
+    return length[std::clamp(step, -widest_step, widest_step) + widest_step] +
+           end[original.end][translation.end] + marks[(original.marks ^ translation.marks) & 7];
   }
 };
 const QuickOdds quick_odds;
-
-float quick_score(const QuickSignature& original, const QuickSignature& translation, int mean_step) {
-  int step = std::clamp(translation.log_length - original.log_length - mean_step, -widest_step, widest_step);
-  return quick_odds.length[step + widest_step] + quick_odds.end[original.end][translation.end] +
-         quick_odds.marks[(original.marks ^ translation.marks) & 7];
-}
 
 bool in_batch(const ReportSide& side, std::int64_t index) {
   return index >= static_cast<std::int64_t>(side.batch_from) && index < static_cast<std::int64_t>(side.count);
@@ -169,7 +176,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   if (held(report.translation, j) == nullptr)
     return false;  // no partner to weigh (the last pairs of a shifted run)
   judged.as_written = whole_score(report, static_cast<std::int64_t>(i), j);
-  bool evidence = false;
+  bool evidence = false;  // evidence worth judging on for
   int sure = -1;
   for (int which = 0; which < 4; ++which) {
     judged.other[which] = whole_score(report, static_cast<std::int64_t>(i), j + offsets[which]);
@@ -177,7 +184,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
                             -settings.whole_clip, settings.whole_clip);
     if (report.whole_sum[which] == 0 && gain > 0) report.whole_start[which] = i;
     report.whole_sum[which] = std::max(0.0f, report.whole_sum[which] + gain);
-    evidence = evidence || report.whole_sum[which] > 0;
+    evidence = evidence || report.whole_sum[which] > settings.sure / 4;
     if (report.whole_sum[which] > settings.sure &&
         (sure < 0 || report.whole_sum[which] > report.whole_sum[sure]))
       sure = which;
@@ -193,8 +200,12 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     if (report.offset > most_offset || report.offset < -most_offset) report.stopped = true;
     return true;
   }
-  report.idle_pairs = evidence || report.drop_sum > settings.quick_trigger / 2 ? 0 : report.idle_pairs + 1;
-  if (report.idle_pairs > settings.idle) report.judging_whole = false;
+  report.idle_pairs =
+      evidence || report.drop_sum > report.quick_limits.trigger / 2 ? 0 : report.idle_pairs + 1;
+  // A stretch that neither comes to a shift nor dies down in a window's
+  // length ends too: the quick judging may call it again.
+  if (report.idle_pairs > settings.idle || i - report.whole_from >= report_window / 2)
+    report.judging_whole = false;
   return false;
 }
 
@@ -210,54 +221,42 @@ void judge_whole_pairs(PairReport& report, bool last) {
   }
 }
 
-// One quick judgement: the pair's score against what its pairs usually
-// score. The pairs' usual score and their length ratio follow the last 64
-// pairs (all of them, at the start).
-struct QuickJudging {
-  int mean_step;
-  float usual, drop_sum, usual_at_drop;
-  std::uint64_t drop_start, pairs_seen;
-  const ReportSettings& settings;
+// Pairs the quick judging takes at a time; the usual score and the length
+// ratio are those of the last block, or of all the pairs so far at the start.
+constexpr std::uint64_t quick_block = 64;
 
-  explicit QuickJudging(const PairReport& report)
-      : mean_step(report.mean_step),
-        usual(report.usual),
-        drop_sum(report.drop_sum),
-        usual_at_drop(report.usual_at_drop),
-        drop_start(report.drop_start),
-        pairs_seen(report.pairs_seen),
-        settings(report.settings) {}
+// Of pairs not watched, one in this many is scored.
+constexpr std::uint64_t unwatched_stride = 8;
 
-  void store(PairReport& report) const {
-    report.mean_step = mean_step;
-    report.usual = usual;
-    report.drop_sum = drop_sum;
-    report.usual_at_drop = usual_at_drop;
-    report.drop_start = drop_start;
-    report.pairs_seen = pairs_seen;
+// Takes the quick scores and length steps of `samples` of `pairs` pairs,
+// summed, into the block's sums, and moves the usual score and ratio on at
+// the end of a block (at each call, before the first block ends).
+void count_quick(PairReport& report, int scores, int steps, std::uint64_t pairs, int samples) {
+  report.block_scores += scores;
+  report.block_steps += steps;
+  report.block_samples += samples;
+  report.pairs_seen += pairs;
+  std::uint64_t in_block = report.pairs_seen % quick_block;
+  if ((in_block == 0 || report.pairs_seen < quick_block) && report.block_samples > 0) {
+    report.usual = report.block_scores / report.block_samples;
+    report.mean_step = report.block_steps / report.block_samples;
   }
+  if (in_block == 0) report.block_scores = report.block_steps = report.block_samples = 0;
+}
 
-  // Judges pair `i`; true when the fall it shows calls the whole judging.
-  bool judge(std::uint64_t i, const QuickSignature& original, const QuickSignature& translation) {
-    float score = quick_score(original, translation, mean_step);
-    float fall = std::clamp(usual - settings.drop_margin - score, -settings.quick_clip, settings.quick_clip);
-    if (drop_sum == 0 && fall > 0) {
-      drop_start = i;
-      usual_at_drop = usual;
-    }
-    drop_sum = std::max(0.0f, drop_sum + fall);
-    int step = translation.log_length - original.log_length;
-    if (pairs_seen >= 64) {
-      mean_step += (step - mean_step) / 64;
-      usual += (score - usual) * (1.0f / 64);
-    } else {
-      ++pairs_seen;
-      mean_step += (step - mean_step) / static_cast<int>(pairs_seen);
-      usual += (score - usual) / static_cast<float>(pairs_seen);
-    }
-    return drop_sum > settings.quick_trigger && usual_at_drop > settings.aligned;
+// Judges the fall of a pair scoring `score` below the usual score; true
+// when the falls summed since they began call the whole judging. The sum
+// counts only in pairs that matched before.
+bool judge_fall(PairReport& report, std::uint64_t i, int score) {
+  const QuickLimits& limits = report.quick_limits;
+  int fall = std::min(std::max(report.usual - limits.margin - score, -limits.clip), limits.clip);
+  if (report.drop_sum == 0 && fall > 0) {
+    report.drop_start = i;
+    report.usual_at_drop = report.usual;
   }
-};
+  report.drop_sum = std::max(0, report.drop_sum + fall);
+  return report.drop_sum > limits.trigger && report.usual_at_drop > limits.aligned && i >= 12;
+}
 
 // The whole judging, called by a fall that began at `drop_start`, judges
 // from some way before it.
@@ -265,6 +264,53 @@ void call_whole_judging(PairReport& report) {
   std::uint64_t from =
       report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0;
   start_whole_judging(report, std::max({from, report.original.bytes_from + 1, report.offset_since}));
+}
+
+// Judges up to the rest of a block of pairs whose texts are both in the
+// batch, `count` of them from pair `first`: their scores first, then their
+// falls, where the pairs matched lately. Yields how many it judged: fewer
+// when a fall called the whole judging.
+std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const KeptLine* originals,
+                             const KeptLine* translations, std::uint64_t count) {
+  count = std::min(count, quick_block - report.pairs_seen % quick_block);
+  // Pairs that have not matched lately are not watched for a fall: a sample
+  // of them is enough to tell when they start to match.
+  bool watching =
+      report.usual > report.quick_limits.aligned || report.drop_sum > 0 || report.pairs_seen < quick_block;
+  std::uint64_t stride = watching ? 1 : unwatched_stride;
+  std::int16_t scores[quick_block], steps[quick_block];
+  int score_sum = 0, step_sum = 0, samples = 0;
+  for (std::uint64_t k = (stride - first % stride) % stride; k < count; k += stride, ++samples) {
+    QuickSignature original = rough_quick_signature(originals[k].text);
+    QuickSignature translation = rough_quick_signature(translations[k].text);
+    int step = translation.log_length - original.log_length;
+    int score = quick_odds.score(original, translation, step - report.mean_step);
+    steps[k] = static_cast<std::int16_t>(step);
+    scores[k] = static_cast<std::int16_t>(score);
+    step_sum += step;
+    score_sum += score;
+  }
+  if (!watching) {
+    count_quick(report, score_sum, step_sum, count, samples);
+    return count;
+  }
+  // The first pairs of all: their own scores are what is usual.
+  if (report.pairs_seen == 0) report.usual = score_sum / static_cast<int>(count);
+  for (std::uint64_t k = 0; k < count; ++k) {
+    if (judge_fall(report, first + k, scores[k])) {
+      // Only the pairs up to it count; the whole judging takes it from here.
+      score_sum = step_sum = 0;
+      for (std::uint64_t counted = 0; counted <= k; ++counted) {
+        score_sum += scores[counted];
+        step_sum += steps[counted];
+      }
+      count_quick(report, score_sum, step_sum, k + 1, static_cast<int>(k + 1));
+      call_whole_judging(report);
+      return k + 1;
+    }
+  }
+  count_quick(report, score_sum, step_sum, count, static_cast<int>(count));
+  return count;
 }
 
 // Judges pairs quickly as far as their translation texts have come. Pairs
@@ -275,33 +321,26 @@ void judge_quickly(PairReport& report) {
     std::uint64_t i = report.quick_next;
     std::int64_t j = static_cast<std::int64_t>(i) + report.offset;
     if (j >= static_cast<std::int64_t>(translation.count)) return;  // its translation has not come yet
-    QuickJudging judging(report);
-    bool called = false;
     if (!report.judging_whole && in_batch(original, static_cast<std::int64_t>(i)) &&
         in_batch(translation, j)) {
-      // The fast way, to the end of the batch or to a fall.
-      std::uint64_t end =
+      std::uint64_t end = static_cast<std::uint64_t>(
           std::min<std::int64_t>(static_cast<std::int64_t>(original.count),
-                                 static_cast<std::int64_t>(translation.count) - report.offset);
-      const KeptLine* originals = original.batch + (i - original.batch_from);
-      const KeptLine* translations =
-          translation.batch + (static_cast<std::uint64_t>(j) - translation.batch_from);
-      std::uint64_t pairs = end - i, k = 0;
-      while (k < pairs && !called) {
-        called =
-            judging.judge(i + k, quick_signature(originals[k].text), quick_signature(translations[k].text));
-        ++k;
-      }
-      i += k;
+                                 static_cast<std::int64_t>(translation.count) - report.offset));
+      report.quick_next += judge_in_batch(
+          report, i, original.batch + (i - original.batch_from),
+          translation.batch + (static_cast<std::uint64_t>(j) - translation.batch_from), end - i);
     } else {
       const ReportText* o = held(original, static_cast<std::int64_t>(i));
       const ReportText* t = held(translation, j);
-      if (o != nullptr && t != nullptr) called = judging.judge(i, o->quick, t->quick);
-      ++i;
+      ++report.quick_next;
+      if (o != nullptr && t != nullptr) {
+        int step = t->quick.log_length - o->quick.log_length;
+        int score = quick_odds.score(o->quick, t->quick, step - report.mean_step);
+        bool called = judge_fall(report, i, score);
+        count_quick(report, score, step, 1, 1);
+        if (called && !report.judging_whole) call_whole_judging(report);
+      }
     }
-    judging.store(report);
-    report.quick_next = i;
-    if (called && !report.judging_whole) call_whole_judging(report);
     // It judges as far as it can; a shift it finds sends the quick judging
     // back to the pair after it.
     if (report.judging_whole) judge_whole_pairs(report, false);
@@ -349,12 +388,17 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   // whole judging; and the texts before them, for their likeness.
   std::uint64_t from = report.quick_next;
   if (report.judging_whole) from = std::min(from, report.whole_next);
-  if (report.drop_sum > 0 && report.usual_at_drop > report.settings.aligned)
+  if (report.drop_sum > 0 && report.usual_at_drop > report.quick_limits.aligned)
     from = std::min(from,
                     report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0);
   std::int64_t earliest = static_cast<std::int64_t>(from) - 1;
   keep_bytes(report.original, earliest);
   keep_bytes(report.translation, earliest + std::min<std::int64_t>(report.offset, 0) - 3);
+}
+
+QuickLimits quick_limits_of(const ReportSettings& settings) {
+  return QuickLimits{fixed(settings.drop_margin), fixed(settings.quick_clip), fixed(settings.quick_trigger),
+                     fixed(settings.aligned)};
 }
 
 void finish_report(PairReport& report) {

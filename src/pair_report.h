@@ -94,19 +94,30 @@ struct JudgedPair {
   float other[4] = {};   // against the translations at offsets -2, -1, +1, +2 from it
 };
 
+// The quick settings in the quick judging's units (1/64 of the odds' unit).
+struct QuickLimits {
+  int margin = 0, clip = 0, trigger = 0, aligned = 0;
+};
+
+// The quick limits for `settings`; add_pairs takes them when it starts.
+QuickLimits quick_limits_of(const ReportSettings& settings);
+
 struct PairReport {
   ReportSettings settings;
+  QuickLimits quick_limits;
   ReportSide original, translation;
   std::int64_t offset = 0;         // pair i's original matches translation i + offset
   std::uint64_t offset_since = 0;  // from this pair on
   // The quick judging, pair by pair.
   std::uint64_t quick_next = 0;  // the next pair it judges
-  int mean_step = 0;             // the file's own log length ratio, lately
-  float usual = 0;               // the pairs' usual quick score, lately
-  std::uint64_t pairs_seen = 0;  // pairs those two are taken from
-  float drop_sum = 0;            // quick evidence that the pairs' scores have fallen
+  // Scores in 1/64 of the odds' unit.
+  int mean_step = 0;                                         // the file's own log length ratio, lately
+  int usual = 0;                                             // the pairs' usual quick score, lately
+  std::uint64_t pairs_seen = 0;                              // pairs judged quickly
+  int block_scores = 0, block_steps = 0, block_samples = 0;  // the sums for the block being judged
+  int drop_sum = 0;              // quick evidence that the pairs' scores have fallen
   std::uint64_t drop_start = 0;  // where it began
-  float usual_at_drop = 0;       // the usual score then
+  int usual_at_drop = 0;         // the usual score then
   // The whole judging, on stretches.
   bool judging_whole = false;    // it judges the pairs too
   std::uint64_t whole_next = 0;  // the next pair it judges

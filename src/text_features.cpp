@@ -254,15 +254,14 @@ int bits(std::uint64_t word) { return std::popcount(word); }
 ByteClasses::ByteClasses() {
   for (int c = 0; c < 256; ++c) {
     first[c] = c == ' ' ? 1 : c >= 'A' && c <= 'Z' ? 1 << 3 : c >= 'a' && c <= 'z' ? 2 << 3 : 0;
-    last[c] =
-        c >= 0x80 || c == ' ' || c == 'n' ? uncommon_end : ascii_end_class(static_cast<unsigned char>(c));
+    last[c] = c >= 0x80 || c == ' ' ? uncommon_end : ascii_end_class(static_cast<unsigned char>(c));
   }
   for (int n = 0; n < 1024; ++n) log_lengths[n] = log_length_of(n);
 }
 
 const ByteClasses byte_classes;
 
-QuickSignature uncommon_quick_signature(std::string_view text) {
+QuickSignature quick_signature(std::string_view text) {
   QuickSignature quick;
   quick.log_length = log_length_of(static_cast<double>(text.size()));
   if (text.empty()) {

@@ -41,22 +41,21 @@ struct ByteClasses {
 };
 extern const ByteClasses byte_classes;
 
-// The quick signature of a text that ends in a space, an escaped line end,
-// "..." or a byte of a multi-byte character: the slow way.
-QuickSignature uncommon_quick_signature(std::string_view text);
+// The quick signature of `text`, exactly.
+QuickSignature quick_signature(std::string_view text);
 
-// The quick signature of `text`.
-inline QuickSignature quick_signature(std::string_view text) {
+// Nearly the quick signature, the quickest way: the same for a text of
+// fewer than 1024 bytes whose last byte is ASCII and not a space, but for
+// an escaped line end ("\\n") or an ellipsis ("...") at its end, which it
+// takes for a letter 'n' and a full stop.
+inline QuickSignature rough_quick_signature(std::string_view text) {
   std::size_t size = text.size();
-  if (size == 0 || size >= 1024) return uncommon_quick_signature(text);
-  unsigned char last = static_cast<unsigned char>(text[size - 1]);
-  std::uint8_t end = byte_classes.last[last];
-  if (end == uncommon_end && !(last == 'n' && (size < 2 || text[size - 2] != '\\')))
-    return uncommon_quick_signature(text);
-  if (last == '.' && size >= 3 && text[size - 2] == '.') return uncommon_quick_signature(text);
+  if (size - 1 >= 1023) return quick_signature(text);
+  std::uint8_t end = byte_classes.last[static_cast<unsigned char>(text[size - 1])];
+  if (end == uncommon_end) return quick_signature(text);
   QuickSignature quick;
   quick.log_length = byte_classes.log_lengths[size];
-  quick.end = end == uncommon_end ? 0 : end;  // a word's last letter n
+  quick.end = end;
   quick.marks = byte_classes.first[static_cast<unsigned char>(text[0])];
   return quick;
 }
