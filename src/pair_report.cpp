@@ -19,6 +19,10 @@ constexpr std::uint64_t window_mask = report_window - 1;
 constexpr int offsets[4] = {-2, -1, 1, 2};  // the whole judging's offsets from the current one
 constexpr std::int64_t most_offset = 64;    // further than this, the texts held cannot tell
 
+// The pairs before a fall the whole judging looks at first, to tell whether
+// they matched.
+constexpr std::uint64_t pairs_before_checked = 16;
+
 // The quick features' odds by the parts of two quick signatures, and the
 // length odds by the length step itself, within the steps they tell apart;
 // in whole numbers of 1/64 of the odds' unit, for the quick judging.
@@ -65,7 +69,7 @@ ReportText* held(ReportSide& side, std::int64_t index) {
       text.data = line.text.data();
       text.size = static_cast<std::uint32_t>(std::min(line.text.size(), feature_bytes));
       text.line = line.number;
-      text.quick = quick_signature(line.text);
+      text.signed_quick = false;
       text.signed_whole = false;
     }
     return &text;
@@ -77,9 +81,19 @@ std::string_view bytes_of(const ReportText* text) {
   return text == nullptr ? std::string_view() : std::string_view(text->data, text->size);
 }
 
+// Text `index` with its quick signature worked out; nullptr when not held.
+ReportText* quickly_signed_text(ReportSide& side, std::int64_t index) {
+  ReportText* text = held(side, index);
+  if (text != nullptr && !text->signed_quick) {
+    text->quick = quick_signature(bytes_of(text));
+    text->signed_quick = true;
+  }
+  return text;
+}
+
 // Text `index` with its whole signature worked out; nullptr when not held.
 ReportText* signed_text(ReportSide& side, std::int64_t index) {
-  ReportText* text = held(side, index);
+  ReportText* text = quickly_signed_text(side, index);
   if (text != nullptr && !text->signed_whole) {
     std::string_view bytes = bytes_of(text);
     text->whole = text_signature(bytes);
@@ -167,6 +181,37 @@ std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t sta
   return found;
 }
 
+// How much better, on the average, the pairs before `start`, as far back as
+// the whole judging went (at most 32), matched as written than at any other
+// offset.
+float lead_before(const PairReport& report, std::uint64_t start) {
+  std::uint64_t from = std::max(report.whole_from, start > 32 ? start - 32 : 0);
+  float lead = 0;
+  for (std::uint64_t k = from; k < start; ++k) {
+    const JudgedPair& judged = report.history[k & window_mask];
+    lead += judged.as_written - *std::max_element(std::begin(judged.other), std::end(judged.other));
+  }
+  return start > from ? lead / static_cast<float>(start - from) : 0;
+}
+
+// Whether those pairs matched clearly enough: only pairs that matched can
+// stop matching. Unrelated texts never did.
+bool matched_before(const PairReport& report, std::uint64_t start) {
+  std::uint64_t from = std::max(report.whole_from, start > 32 ? start - 32 : 0);
+  if (start < from + 4) return start == report.offset_since;  // too few to tell, but after a shift
+  return lead_before(report, start) >= report.settings.matched_lead;
+}
+
+// The whole judging has seen pairs that never matched, where a change was
+// looked for: texts that have nothing to do with each other. It stops, and
+// no fall calls it again for a while, twice as long each time.
+void rest_whole_judging(PairReport& report, std::uint64_t i) {
+  report.judging_whole = false;
+  report.drop_sum = 0;
+  report.quiet_until = i + report.quiet;
+  report.quiet = std::min<std::uint64_t>(2 * report.quiet, 1 << 16);
+}
+
 // Judges pair `i` by the whole signatures; true when a shift was found.
 bool judge_whole(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
@@ -186,8 +231,14 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     report.whole_sum[which] = std::max(0.0f, report.whole_sum[which] + gain);
     evidence = evidence || report.whole_sum[which] > settings.sure / 4;
     if (report.whole_sum[which] > settings.sure &&
-        (sure < 0 || report.whole_sum[which] > report.whole_sum[sure]))
-      sure = which;
+        (sure < 0 || report.whole_sum[which] > report.whole_sum[sure])) {
+      if (matched_before(report, report.whole_start[which])) {
+        sure = which;
+      } else {
+        rest_whole_judging(report, i);
+        return false;
+      }
+    }
   }
   if (sure >= 0) {
     std::int64_t old_offset = report.offset;
@@ -217,7 +268,21 @@ void judge_whole_pairs(PairReport& report, bool last) {
     if (!last && (ahead >= static_cast<std::int64_t>(report.translation.count) ||
                   report.whole_next + 1 >= report.original.count))
       return;
-    judge_whole(report, report.whole_next++);
+    std::uint64_t i = report.whole_next++;
+    ++report.whole_judged;
+    if (judge_whole(report, i)) continue;
+    // The pairs judged again before the fall must have matched, or there
+    // is nothing to look for.
+    if (i + 1 == std::min(report.whole_from + pairs_before_checked, report.drop_start) &&
+        i + 1 >= report.whole_from + 4) {
+      float lead = lead_before(report, i + 1);
+      if (lead < report.settings.matched_lead) {
+        rest_whole_judging(report, i);
+      } else if (lead >= report.settings.matched_lead + 2) {
+        // Pairs that clearly match: any rest to come is shorter again.
+        report.quiet = std::max(report.settings.quiet, report.quiet / 2);
+      }
+    }
   }
 }
 
@@ -225,37 +290,35 @@ void judge_whole_pairs(PairReport& report, bool last) {
 // ratio are those of the last block, or of all the pairs so far at the start.
 constexpr std::uint64_t quick_block = 64;
 
-// Of pairs not watched, one in this many is scored.
-constexpr std::uint64_t unwatched_stride = 8;
+// While the whole judging rests, one pair in this many is scored.
+constexpr std::uint64_t resting_stride = 8;
 
 // Takes the quick scores and length steps of `samples` of `pairs` pairs,
 // summed, into the block's sums, and moves the usual score and ratio on at
-// the end of a block (at each call, before the first block ends).
+// the end of a block (the usual score at each call, before the first block
+// ends).
 void count_quick(PairReport& report, int scores, int steps, std::uint64_t pairs, int samples) {
   report.block_scores += scores;
   report.block_steps += steps;
   report.block_samples += samples;
   report.pairs_seen += pairs;
   std::uint64_t in_block = report.pairs_seen % quick_block;
-  if ((in_block == 0 || report.pairs_seen < quick_block) && report.block_samples > 0) {
+  if (report.block_samples > 0 && (in_block == 0 || report.pairs_seen < quick_block))
     report.usual = report.block_scores / report.block_samples;
-    report.mean_step = report.block_steps / report.block_samples;
+  if (in_block == 0) {
+    if (report.block_samples > 0) report.mean_step = report.block_steps / report.block_samples;
+    report.block_scores = report.block_steps = report.block_samples = 0;
   }
-  if (in_block == 0) report.block_scores = report.block_steps = report.block_samples = 0;
 }
 
 // Judges the fall of a pair scoring `score` below the usual score; true
-// when the falls summed since they began call the whole judging. The sum
-// counts only in pairs that matched before.
+// when the falls summed since they began call the whole judging.
 bool judge_fall(PairReport& report, std::uint64_t i, int score) {
   const QuickLimits& limits = report.quick_limits;
   int fall = std::min(std::max(report.usual - limits.margin - score, -limits.clip), limits.clip);
-  if (report.drop_sum == 0 && fall > 0) {
-    report.drop_start = i;
-    report.usual_at_drop = report.usual;
-  }
+  if (report.drop_sum == 0 && fall > 0) report.drop_start = i;
   report.drop_sum = std::max(0, report.drop_sum + fall);
-  return report.drop_sum > limits.trigger && report.usual_at_drop > limits.aligned && i >= 12;
+  return report.drop_sum > limits.trigger && i >= report.quiet_until;
 }
 
 // The whole judging, called by a fall that began at `drop_start`, judges
@@ -273,43 +336,57 @@ void call_whole_judging(PairReport& report) {
 std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const KeptLine* originals,
                              const KeptLine* translations, std::uint64_t count) {
   count = std::min(count, quick_block - report.pairs_seen % quick_block);
-  // Pairs that have not matched lately are not watched for a fall: a sample
-  // of them is enough to tell when they start to match.
-  bool watching =
-      report.usual > report.quick_limits.aligned || report.drop_sum > 0 || report.pairs_seen < quick_block;
-  std::uint64_t stride = watching ? 1 : unwatched_stride;
-  std::int16_t scores[quick_block], steps[quick_block];
-  int score_sum = 0, step_sum = 0, samples = 0;
-  for (std::uint64_t k = (stride - first % stride) % stride; k < count; k += stride, ++samples) {
-    QuickSignature original = rough_quick_signature(originals[k].text);
-    QuickSignature translation = rough_quick_signature(translations[k].text);
-    int step = translation.log_length - original.log_length;
-    int score = quick_odds.score(original, translation, step - report.mean_step);
-    steps[k] = static_cast<std::int16_t>(step);
-    scores[k] = static_cast<std::int16_t>(score);
-    step_sum += step;
-    score_sum += score;
+  bool starting = report.pairs_seen < quick_block;
+  if (report.pairs_seen == 0) {
+    // The first pairs of all: their own length ratio is the file's.
+    int step_sum = 0;
+    for (std::uint64_t k = 0; k < count; ++k)
+      step_sum += rough_quick_signature(translations[k].text).log_length -
+                  rough_quick_signature(originals[k].text).log_length;
+    report.mean_step = step_sum / static_cast<int>(count);
   }
-  if (!watching) {
+  if (first + count <= report.quiet_until) {
+    // Nothing is looked for while the whole judging rests: a sample keeps
+    // the usual score and ratio.
+    int score_sum = 0, step_sum = 0, samples = 0;
+    for (std::uint64_t k = (resting_stride - first % resting_stride) % resting_stride; k < count;
+         k += resting_stride, ++samples) {
+      QuickSignature original = rough_quick_signature(originals[k].text);
+      QuickSignature translation = rough_quick_signature(translations[k].text);
+      int step = translation.log_length - original.log_length;
+      step_sum += step;
+      score_sum += quick_odds.score(original, translation, step - report.mean_step);
+    }
     count_quick(report, score_sum, step_sum, count, samples);
     return count;
   }
-  // The first pairs of all: their own scores are what is usual.
-  if (report.pairs_seen == 0) report.usual = score_sum / static_cast<int>(count);
+  std::int16_t scores[quick_block], steps[quick_block];
   for (std::uint64_t k = 0; k < count; ++k) {
-    if (judge_fall(report, first + k, scores[k])) {
+    QuickSignature original = rough_quick_signature(originals[k].text);
+    QuickSignature translation = rough_quick_signature(translations[k].text);
+    int step = translation.log_length - original.log_length;
+    steps[k] = static_cast<std::int16_t>(step);
+    scores[k] = static_cast<std::int16_t>(quick_odds.score(original, translation, step - report.mean_step));
+  }
+  // At the start, each pair is judged against the mean of those before it,
+  // the first few only counted; then against the last block's.
+  int score_sum = 0, step_sum = 0;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    bool called = (!starting || report.pairs_seen >= 8) && judge_fall(report, first + k, scores[k]);
+    if (starting) {
+      count_quick(report, scores[k], steps[k], 1, 1);
+    } else {
+      score_sum += scores[k];
+      step_sum += steps[k];
+    }
+    if (called) {
       // Only the pairs up to it count; the whole judging takes it from here.
-      score_sum = step_sum = 0;
-      for (std::uint64_t counted = 0; counted <= k; ++counted) {
-        score_sum += scores[counted];
-        step_sum += steps[counted];
-      }
-      count_quick(report, score_sum, step_sum, k + 1, static_cast<int>(k + 1));
+      if (!starting) count_quick(report, score_sum, step_sum, k + 1, static_cast<int>(k + 1));
       call_whole_judging(report);
       return k + 1;
     }
   }
-  count_quick(report, score_sum, step_sum, count, static_cast<int>(count));
+  if (!starting) count_quick(report, score_sum, step_sum, count, static_cast<int>(count));
   return count;
 }
 
@@ -330,8 +407,8 @@ void judge_quickly(PairReport& report) {
           report, i, original.batch + (i - original.batch_from),
           translation.batch + (static_cast<std::uint64_t>(j) - translation.batch_from), end - i);
     } else {
-      const ReportText* o = held(original, static_cast<std::int64_t>(i));
-      const ReportText* t = held(translation, j);
+      const ReportText* o = quickly_signed_text(original, static_cast<std::int64_t>(i));
+      const ReportText* t = quickly_signed_text(translation, j);
       ++report.quick_next;
       if (o != nullptr && t != nullptr) {
         int step = t->quick.log_length - o->quick.log_length;
@@ -352,20 +429,21 @@ void judge_quickly(PairReport& report) {
 void keep_bytes(ReportSide& side, std::int64_t from) {
   std::uint64_t start = static_cast<std::uint64_t>(std::max<std::int64_t>(from, 0));
   start = std::max({start, side.bytes_from, side.count > report_window ? side.count - report_window : 0});
-  std::vector<char>& copies = side.copies[1 - side.copies_in_use];
-  std::size_t total = 0;
-  for (std::uint64_t index = start; index < side.count; ++index) {
-    ReportText* text = held(side, static_cast<std::int64_t>(index));
-    if (text != nullptr) total += text->size;
-  }
-  copies.resize(total + 1);
-  std::size_t used = 0;
+  ReportText* kept[report_window];
+  std::size_t texts = 0, total = 0;
   for (std::uint64_t index = start; index < side.count; ++index) {
     ReportText* text = held(side, static_cast<std::int64_t>(index));
     if (text == nullptr) continue;
-    if (text->size > 0) std::memcpy(copies.data() + used, text->data, text->size);
-    text->data = copies.data() + used;
-    used += text->size;
+    kept[texts++] = text;
+    total += text->size;
+  }
+  std::vector<char>& copies = side.copies[1 - side.copies_in_use];
+  if (copies.size() < total + 1) copies.resize(total + 1);
+  char* at = copies.data();
+  for (std::size_t k = 0; k < texts; ++k) {
+    std::memcpy(at, kept[k]->data, kept[k]->size);
+    kept[k]->data = at;
+    at += kept[k]->size;
   }
   side.copies_in_use = 1 - side.copies_in_use;
   side.bytes_from = start;
@@ -377,6 +455,10 @@ void keep_bytes(ReportSide& side, std::int64_t from) {
 
 void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations,
                std::size_t count) {
+  if (report.original.count == 0) {
+    report.quick_limits = quick_limits_of(report.settings);
+    report.quiet = report.settings.quiet;
+  }
   for (auto [side, batch] : {std::pair{&report.original, originals}, {&report.translation, translations}}) {
     side->batch = batch;
     side->batch_from = side->count;
@@ -386,9 +468,13 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   // The earliest pair a later judging may look at: the next to judge quickly
   // or whole, or `back` before where a fall began that may yet call the
   // whole judging; and the texts before them, for their likeness.
-  std::uint64_t from = report.quick_next;
+  // A fall early in the next batch looks back at the last pairs of this one,
+  // unless the whole judging rests.
+  std::uint64_t look_back =
+      report.quick_next + pairs_before_checked >= report.quiet_until ? pairs_before_checked : 1;
+  std::uint64_t from = report.quick_next > look_back ? report.quick_next - look_back : 0;
   if (report.judging_whole) from = std::min(from, report.whole_next);
-  if (report.drop_sum > 0 && report.usual_at_drop > report.quick_limits.aligned)
+  if (report.drop_sum > 0 && report.quick_next >= report.quiet_until)
     from = std::min(from,
                     report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0);
   std::int64_t earliest = static_cast<std::int64_t>(from) - 1;
@@ -397,8 +483,7 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
 }
 
 QuickLimits quick_limits_of(const ReportSettings& settings) {
-  return QuickLimits{fixed(settings.drop_margin), fixed(settings.quick_clip), fixed(settings.quick_trigger),
-                     fixed(settings.aligned)};
+  return QuickLimits{fixed(settings.drop_margin), fixed(settings.quick_clip), fixed(settings.quick_trigger)};
 }
 
 void finish_report(PairReport& report) {

@@ -52,13 +52,17 @@ struct ReportSettings {
   float quick_clip = 3.0f;     // the most one pair's quick evidence counts, either way
   float drop_margin = 0.5f;    // how far below the usual quick score a pair must fall to count
   float quick_trigger = 1.0f;  // quick evidence of a fall that has the whole signatures judge
-  float aligned = 0.0f;        // the usual quick score the pairs must have had for a fall to count
   float whole_clip = 4.0f;     // the most one pair's whole evidence counts, either way
   float whole_margin = 0.5f;   // how much better another offset must score for a pair to count
   float sure = 16.0f;          // whole evidence that makes a shift sure
-  float unmatched = -2.0f;     // the score of a pair that matches on neither offset, where a shift begins
-  std::uint64_t back = 48;     // pairs judged again before the quick evidence began
-  std::uint64_t idle = 24;     // pairs without evidence before the whole judging stops
+  // How much better, on the average, the pairs before a shift must have
+  // matched as written than at any other offset.
+  float matched_lead = -1.0f;
+  float unmatched = -2.0f;  // the score of a pair that matches on neither offset, where a shift begins
+  std::uint64_t back = 48;  // pairs judged again before the quick evidence began
+  std::uint64_t idle = 24;  // pairs without evidence before the whole judging stops
+  std::uint64_t quiet =
+      64;  // pairs no fall calls the whole judging after it first saw pairs that never matched
 };
 
 // The texts a side holds: the last pairs' and those ahead of them.
@@ -70,7 +74,8 @@ struct ReportText {
   const char* data = nullptr;        // its bytes (the first feature_bytes)
   std::uint32_t size = 0;
   std::uint64_t line = 0;     // its line in the file
-  bool signed_whole = false;  // the signatures and likenesses below are worked out
+  bool signed_quick = false;  // `quick` is worked out
+  bool signed_whole = false;  // the whole signature and the likenesses are worked out
   QuickSignature quick;
   std::uint8_t next_likeness = 0, previous_likeness = 0;
   TextSignature whole;
@@ -96,7 +101,7 @@ struct JudgedPair {
 
 // The quick settings in the quick judging's units (1/64 of the odds' unit).
 struct QuickLimits {
-  int margin = 0, clip = 0, trigger = 0, aligned = 0;
+  int margin = 0, clip = 0, trigger = 0;
 };
 
 // The quick limits for `settings`; add_pairs takes them when it starts.
@@ -115,9 +120,10 @@ struct PairReport {
   int usual = 0;                                             // the pairs' usual quick score, lately
   std::uint64_t pairs_seen = 0;                              // pairs judged quickly
   int block_scores = 0, block_steps = 0, block_samples = 0;  // the sums for the block being judged
-  int drop_sum = 0;              // quick evidence that the pairs' scores have fallen
-  std::uint64_t drop_start = 0;  // where it began
-  int usual_at_drop = 0;         // the usual score then
+  int drop_sum = 0;               // quick evidence that the pairs' scores have fallen
+  std::uint64_t drop_start = 0;   // where it began
+  std::uint64_t quiet_until = 0;  // no fall calls the whole judging before this pair
+  std::uint64_t quiet = 0;        // how long it rests the next time
   // The whole judging, on stretches.
   bool judging_whole = false;    // it judges the pairs too
   std::uint64_t whole_next = 0;  // the next pair it judges
@@ -125,6 +131,7 @@ struct PairReport {
   float whole_sum[4] = {};       // whole evidence for offsets -2, -1, +1, +2
   std::uint64_t whole_start[4] = {};
   std::uint64_t idle_pairs = 0;
+  std::uint64_t whole_judged = 0;     // pairs the whole judging judged in all, the same pair again included
   JudgedPair history[report_window];  // its scores, by pair
   bool stopped = false;               // shifted too far to follow: nothing more is found
   Finding findings[2 * most_shift_findings];
