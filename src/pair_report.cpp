@@ -212,19 +212,32 @@ void rest_whole_judging(PairReport& report, std::uint64_t i) {
   report.quiet = std::min<std::uint64_t>(2 * report.quiet, 1 << 16);
 }
 
+// Scores pair `i` by the whole signatures into the history, unless a stretch
+// before scored it already at this offset; false when it has no partner to
+// weigh (the last pairs of a shifted run).
+bool score_whole(PairReport& report, std::uint64_t i) {
+  std::int64_t j = static_cast<std::int64_t>(i) + report.offset;
+  if (held(report.translation, j) == nullptr) return false;
+  if (i >= report.scored_from && i < report.scored_until) return true;
+  JudgedPair& judged = report.history[i & window_mask];
+  judged.as_written = whole_score(report, static_cast<std::int64_t>(i), j);
+  for (int which = 0; which < 4; ++which)
+    judged.other[which] = whole_score(report, static_cast<std::int64_t>(i), j + offsets[which]);
+  ++report.whole_judged;
+  if (i != report.scored_until) report.scored_from = i;
+  report.scored_until = i + 1;
+  report.scored_from = std::max(report.scored_from, i + 1 > report_window ? i + 1 - report_window : 0);
+  return true;
+}
+
 // Judges pair `i` by the whole signatures; true when a shift was found.
 bool judge_whole(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
-  std::int64_t j = static_cast<std::int64_t>(i) + report.offset;
-  JudgedPair& judged = report.history[i & window_mask];
-  judged = JudgedPair();
-  if (held(report.translation, j) == nullptr)
-    return false;  // no partner to weigh (the last pairs of a shifted run)
-  judged.as_written = whole_score(report, static_cast<std::int64_t>(i), j);
+  if (!score_whole(report, i)) return false;
+  const JudgedPair& judged = report.history[i & window_mask];
   bool evidence = false;  // evidence worth judging on for
   int sure = -1;
   for (int which = 0; which < 4; ++which) {
-    judged.other[which] = whole_score(report, static_cast<std::int64_t>(i), j + offsets[which]);
     float gain = std::clamp(judged.other[which] - judged.as_written - settings.whole_margin,
                             -settings.whole_clip, settings.whole_clip);
     if (report.whole_sum[which] == 0 && gain > 0) report.whole_start[which] = i;
@@ -245,6 +258,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     report.offset += offsets[sure];
     report.offset_since = shift_start(report, sure, report.whole_start[sure], i);
     record_finding(report, report.offset_since, old_offset, report.offset);
+    report.scored_from = report.scored_until = 0;  // the scores were at the old offset
     report.judging_whole = false;
     report.drop_sum = 0;
     report.quick_next = i + 1;  // the pairs after it are judged again at the new offset
@@ -269,7 +283,6 @@ void judge_whole_pairs(PairReport& report, bool last) {
                   report.whole_next + 1 >= report.original.count))
       return;
     std::uint64_t i = report.whole_next++;
-    ++report.whole_judged;
     if (judge_whole(report, i)) continue;
     // The pairs judged again before the fall must have matched, or there
     // is nothing to look for.

@@ -133,7 +133,8 @@ struct PairReport {
   std::uint64_t idle_pairs = 0;
   std::uint64_t whole_judged = 0;     // pairs the whole judging judged in all, the same pair again included
   JudgedPair history[report_window];  // its scores, by pair
-  bool stopped = false;               // shifted too far to follow: nothing more is found
+  std::uint64_t scored_from = 0, scored_until = 0;  // the pairs the history holds, at the current offset
+  bool stopped = false;                             // shifted too far to follow: nothing more is found
   Finding findings[2 * most_shift_findings];
   std::size_t finding_count = 0;
   std::uint64_t shifts_found = 0;  // all shift findings, kept or only counted

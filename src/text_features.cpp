@@ -65,7 +65,6 @@ std::uint32_t hash_of(std::string_view piece) {
   for (char c : piece) hash = hash_on(hash, static_cast<unsigned char>(c));
   return hash;
 }
-std::uint64_t bit_of(std::uint32_t hash) { return std::uint64_t{1} << (hash >> 26); }
 
 // A multiset of pieces, by their hashes, as one hash that does not depend on
 // their order; 0 for none.
@@ -149,13 +148,41 @@ std::size_t markup(std::string_view text, std::size_t at, std::string_view& piec
   return i + 1 - at;
 }
 
+// The punctuation a signature counts.
+constexpr std::string_view counted_marks = ",()\"'-/:;[]";
+
+// What each byte is to the signature: a letter (upper-case too), a digit, a
+// byte that joins a word-like token (_ . - / :), a byte that may begin a
+// placeholder, markup, an escape or a mnemonic, and which counted
+// punctuation mark it is (counted_marks.size() for none).
+constexpr std::uint8_t byte_letter = 1, byte_upper = 2, byte_digit = 4, byte_joining = 8, byte_mark = 16;
+struct FeatureBytes {
+  std::uint8_t kind[256];
+  std::uint8_t counted[256];
+  FeatureBytes() {
+    for (int c = 0; c < 256; ++c) {
+      std::uint8_t kind_of = 0;
+      if (is_letter(static_cast<unsigned char>(c))) kind_of |= byte_letter;
+      if (c >= 'A' && c <= 'Z') kind_of |= byte_upper;
+      if (is_digit(static_cast<unsigned char>(c))) kind_of |= byte_digit;
+      if (std::string_view("_.-/:").find(static_cast<char>(c)) != std::string_view::npos) kind_of |= byte_joining;
+      if (std::string_view("%{$<&\\_").find(static_cast<char>(c)) != std::string_view::npos) kind_of |= byte_mark;
+      kind[c] = kind_of;
+      std::size_t at = counted_marks.find(static_cast<char>(c));
+      counted[c] = static_cast<std::uint8_t>(at == std::string_view::npos ? counted_marks.size() : at);
+    }
+  }
+};
+const FeatureBytes feature_bytes_of;
+
 // Marks, placeholders, markup and punctuation, byte by byte.
 void take_marks(std::string_view text, TextSignature& signature) {
   PieceSet placeholders, tags;
-  constexpr std::string_view counted = ",()\"'-/:;[]";
-  unsigned counts[counted.size()] = {};
+  unsigned counts[counted_marks.size() + 1] = {};
   for (std::size_t i = 0, n = text.size(); i < n; ++i) {
-    char c = text[i];
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    ++counts[feature_bytes_of.counted[c]];
+    if (!(feature_bytes_of.kind[c] & byte_mark)) continue;
     bool letter_next = i + 1 < n && is_letter(static_cast<unsigned char>(text[i + 1]));
     std::size_t length = 0;
     std::string_view piece;
@@ -192,51 +219,71 @@ void take_marks(std::string_view text, TextSignature& signature) {
     } else if (c == '_' && letter_next) {
       signature.mnemonics |= 1;
     }
-    if (std::size_t at = counted.find(c); at != std::string_view::npos && counts[at] < 3) ++counts[at];
-    if (length > 1) i += length - 1;
+    if (length > 1) {
+      // The marks inside count too.
+      for (std::size_t k = i + 1; k < i + length; ++k) ++counts[feature_bytes_of.counted[static_cast<unsigned char>(text[k])]];
+      i += length - 1;
+    }
   }
   signature.placeholder_hash = placeholders.hash();
   signature.tag_hash = tags.hash();
-  for (std::size_t at = 0; at < counted.size(); ++at) signature.punctuation |= counts[at] << (2 * at);
+  for (std::size_t at = 0; at < counted_marks.size(); ++at)
+    signature.punctuation |= std::min(counts[at], 3u) << (2 * at);
 }
 
+// A bit for a piece's hash, from its high bits.
+std::uint64_t hashed_bit(std::uint32_t hash) { return std::uint64_t{1} << ((hash * 0x9E3779B1u) >> 26); }
+
 // Words and numbers, token by token: a token is a run of letters, digits and
-// . _ - / : that begins and ends with a letter or digit.
+// . _ - / : that begins and ends with a letter or digit. A name is a token of
+// three bytes or more with a digit, a joining byte, or an upper-case letter
+// after its first.
 void take_words(std::string_view text, TextSignature& signature) {
   PieceSet numbers;
-  constexpr std::string_view joining = "_.-/:";
+  const std::uint8_t* kind = feature_bytes_of.kind;
   for (std::size_t i = 0, n = text.size(); i < n;) {
-    if (!is_alphanumeric(static_cast<unsigned char>(text[i]))) {
+    if (!(kind[static_cast<unsigned char>(text[i])] & (byte_letter | byte_digit))) {
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < n && (is_alphanumeric(static_cast<unsigned char>(text[end])) ||
-                       joining.find(text[end]) != std::string_view::npos))
-      ++end;
-    while (!is_alphanumeric(static_cast<unsigned char>(text[end - 1]))) --end;
-    std::string_view token = text.substr(i, end - i);
-    bool name = token.find_first_of("0123456789_.-/:") != std::string_view::npos ||
-                std::any_of(token.begin() + 1, token.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    if (token.size() >= 3 && name) signature.names |= bit_of(hash_of(token));
-    // The runs of letters and of digits inside it.
-    for (std::size_t at = 0; at < token.size();) {
-      std::size_t run = at;
-      bool letters = is_letter(static_cast<unsigned char>(token[at]));
-      while (run < token.size() && (letters ? is_letter(static_cast<unsigned char>(token[run]))
-                                            : is_digit(static_cast<unsigned char>(token[run]))))
-        ++run;
-      std::string_view piece = token.substr(at, run - at);
-      if (!letters && !piece.empty()) numbers.add(piece);
-      if (letters && piece.size() >= 3) signature.words |= bit_of(hash_of(piece));
-      for (std::size_t gram = 0; letters && gram + 4 <= piece.size(); ++gram) {
-        std::uint32_t hash = hash_start;
-        for (std::size_t k = gram; k < gram + 4; ++k)
-          hash = hash_on(hash, static_cast<unsigned char>(piece[k] | 0x20));
-        signature.grams |= bit_of(hash);
+    while (end < n && (kind[static_cast<unsigned char>(text[end])] & (byte_letter | byte_digit | byte_joining))) ++end;
+    while (!(kind[static_cast<unsigned char>(text[end - 1])] & (byte_letter | byte_digit))) --end;
+    std::uint32_t token_hash = hash_start, run_hash = hash_start, grams = 0;
+    // The kinds of the token's bytes after its first, and a first digit.
+    std::uint8_t seen = kind[static_cast<unsigned char>(text[i])] & byte_digit;
+    std::size_t run = 0;    // length of the run of letters or of digits so far
+    bool letters = false;
+    std::size_t digits_from = i;
+    for (std::size_t at = i; at <= end; ++at) {
+      std::uint8_t kind_of = at < end ? kind[static_cast<unsigned char>(text[at])] : 0;
+      bool letter = kind_of & byte_letter, digit = kind_of & byte_digit;
+      if (run > 0 && (at == end || letter != letters || !(letter || digit))) {
+        // A run ends: a word of letters, or a number.
+        if (letters && run >= 3) signature.words |= hashed_bit(run_hash);
+        if (!letters) numbers.add(text.substr(digits_from, run));
+        run = 0;
       }
-      at = run == at ? at + 1 : run;
+      if (at == end) break;
+      unsigned char c = static_cast<unsigned char>(text[at]);
+      token_hash = hash_on(token_hash, c);
+      if (at > i) seen |= kind_of;
+      if (letter || digit) {
+        if (run == 0) {
+          letters = letter;
+          run_hash = hash_start;
+          grams = 0;
+          digits_from = at;
+        }
+        ++run;
+        run_hash = hash_on(run_hash, c);
+        if (letter) {
+          grams = grams << 8 | (c | 0x20);
+          if (run >= 4) signature.grams |= hashed_bit(grams);
+        }
+      }
     }
+    if (end - i >= 3 && (seen & (byte_digit | byte_joining | byte_upper))) signature.names |= hashed_bit(token_hash);
     i = end;
   }
   signature.number_hash = numbers.hash();
@@ -263,7 +310,8 @@ const ByteClasses byte_classes;
 
 QuickSignature quick_signature(std::string_view text) {
   QuickSignature quick;
-  quick.log_length = log_length_of(static_cast<double>(text.size()));
+  quick.log_length =
+      text.size() < 1024 ? byte_classes.log_lengths[text.size()] : log_length_of(static_cast<double>(text.size()));
   if (text.empty()) {
     quick.end = 1;
     return quick;
