@@ -1,6 +1,6 @@
 // The pairing report's judging. The quick judging takes pair i as soon as its
 // translation text has come; the whole judging, once the translation texts
-// up to i + offset + 3 have come, so that every offset it weighs has its text
+// up to i + offset + 2 have come, so that every offset it weighs has its text
 // and that text's next neighbour.
 #include "pair_report.h"
 
@@ -16,7 +16,7 @@ namespace {
 #include "match_odds.inc"
 
 constexpr std::uint64_t window_mask = report_window - 1;
-constexpr int offsets[4] = {-2, -1, 1, 2};  // the whole judging's offsets from the current one
+constexpr int offsets[2] = {-1, 1};  // the whole judging's offsets from the current one
 constexpr std::int64_t most_offset = 64;    // further than this, the texts held cannot tell
 
 // The pairs before a fall the whole judging looks at first, to tell whether
@@ -221,7 +221,7 @@ bool score_whole(PairReport& report, std::uint64_t i) {
   if (i >= report.scored_from && i < report.scored_until) return true;
   JudgedPair& judged = report.history[i & window_mask];
   judged.as_written = whole_score(report, static_cast<std::int64_t>(i), j);
-  for (int which = 0; which < 4; ++which)
+  for (int which = 0; which < 2; ++which)
     judged.other[which] = whole_score(report, static_cast<std::int64_t>(i), j + offsets[which]);
   ++report.whole_judged;
   if (i != report.scored_until) report.scored_from = i;
@@ -237,7 +237,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   const JudgedPair& judged = report.history[i & window_mask];
   bool evidence = false;  // evidence worth judging on for
   int sure = -1;
-  for (int which = 0; which < 4; ++which) {
+  for (int which = 0; which < 2; ++which) {
     float gain = std::clamp(judged.other[which] - judged.as_written - settings.whole_margin,
                             -settings.whole_clip, settings.whole_clip);
     if (report.whole_sum[which] == 0 && gain > 0) report.whole_start[which] = i;
@@ -266,7 +266,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     return true;
   }
   report.idle_pairs =
-      evidence || report.drop_sum > report.quick_limits.trigger / 2 ? 0 : report.idle_pairs + 1;
+      evidence || i < report.fall_from ? 0 : report.idle_pairs + 1;
   // A stretch that neither comes to a shift nor dies down in a window's
   // length ends too: the quick judging may call it again.
   if (report.idle_pairs > settings.idle || i - report.whole_from >= report_window / 2)
@@ -274,15 +274,21 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   return false;
 }
 
+void check_fall(PairReport& report, std::uint64_t i);
+
 // Judges pairs by the whole signatures as far as their texts have come; all
 // the rest when `last`.
 void judge_whole_pairs(PairReport& report, bool last) {
   while (report.judging_whole && !report.stopped && report.whole_next < report.original.count) {
-    std::int64_t ahead = static_cast<std::int64_t>(report.whole_next) + report.offset + 3;
+    std::int64_t ahead = static_cast<std::int64_t>(report.whole_next) + report.offset + 2;
     if (!last && (ahead >= static_cast<std::int64_t>(report.translation.count) ||
                   report.whole_next + 1 >= report.original.count))
       return;
     std::uint64_t i = report.whole_next++;
+    if (report.checking) {
+      check_fall(report, i);
+      continue;
+    }
     if (judge_whole(report, i)) continue;
     // The pairs judged again before the fall must have matched, or there
     // is nothing to look for.
@@ -334,12 +340,37 @@ bool judge_fall(PairReport& report, std::uint64_t i, int score) {
   return report.drop_sum > limits.trigger && i >= report.quiet_until;
 }
 
-// The whole judging, called by a fall that began at `drop_start`, judges
-// from some way before it.
+// The whole judging, called by a fall that began at `drop_start`, first
+// weighs the pairs from there; only when they look shifted does it judge
+// from some way before it. Most falls are a few odd pairs.
 void call_whole_judging(PairReport& report) {
-  std::uint64_t from =
-      report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0;
-  start_whole_judging(report, std::max({from, report.original.bytes_from + 1, report.offset_since}));
+  start_whole_judging(report, std::max({report.drop_start, report.original.bytes_from + 1, report.offset_since}));
+  report.checking = true;
+  report.fall_from = report.whole_from;
+  report.check_end = report.whole_from + report.settings.check;
+  std::fill(std::begin(report.check_sum), std::end(report.check_sum), 0.0f);
+}
+
+// Weighs pair `i` of the first pairs of a fall; at the last of them, either
+// the whole judging goes back to judge the stretch or the fall is let go.
+void check_fall(PairReport& report, std::uint64_t i) {
+  const ReportSettings& settings = report.settings;
+  bool scored = score_whole(report, i);
+  if (scored) {
+    const JudgedPair& judged = report.history[i & window_mask];
+    for (int which = 0; which < 2; ++which)
+      report.check_sum[which] += std::clamp(judged.other[which] - judged.as_written - settings.whole_margin,
+                                            -settings.whole_clip, settings.whole_clip);
+  }
+  if (scored && i + 1 < report.check_end) return;
+  report.checking = false;
+  if (*std::max_element(std::begin(report.check_sum), std::end(report.check_sum)) >= settings.check_bar) {
+    std::uint64_t from = report.drop_start > settings.back ? report.drop_start - settings.back : 0;
+    start_whole_judging(report, std::max({from, report.original.bytes_from + 1, report.offset_since}));
+  } else {
+    report.judging_whole = false;
+    report.drop_sum = 0;
+  }
 }
 
 // Judges up to the rest of a block of pairs whose texts are both in the
@@ -492,7 +523,7 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
                     report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0);
   std::int64_t earliest = static_cast<std::int64_t>(from) - 1;
   keep_bytes(report.original, earliest);
-  keep_bytes(report.translation, earliest + std::min<std::int64_t>(report.offset, 0) - 3);
+  keep_bytes(report.translation, earliest + std::min<std::int64_t>(report.offset, 0) - 2);
 }
 
 QuickLimits quick_limits_of(const ReportSettings& settings) {

@@ -51,7 +51,7 @@ constexpr std::size_t most_shift_findings = 10;
 struct ReportSettings {
   float quick_clip = 3.0f;     // the most one pair's quick evidence counts, either way
   float drop_margin = 0.5f;    // how far below the usual quick score a pair must fall to count
-  float quick_trigger = 1.0f;  // quick evidence of a fall that has the whole signatures judge
+  float quick_trigger = 2.0f;  // quick evidence of a fall that has the whole signatures judge
   float whole_clip = 4.0f;     // the most one pair's whole evidence counts, either way
   float whole_margin = 0.5f;   // how much better another offset must score for a pair to count
   float sure = 16.0f;          // whole evidence that makes a shift sure
@@ -59,6 +59,8 @@ struct ReportSettings {
   // matched as written than at any other offset.
   float matched_lead = -1.0f;
   float unmatched = -2.0f;  // the score of a pair that matches on neither offset, where a shift begins
+  std::uint64_t check = 4;   // pairs from where the quick evidence began that the whole judging weighs first
+  float check_bar = 2.0f;    // whole evidence in them for another offset that has it judge from further back
   std::uint64_t back = 48;  // pairs judged again before the quick evidence began
   std::uint64_t idle = 24;  // pairs without evidence before the whole judging stops
   std::uint64_t quiet =
@@ -96,7 +98,7 @@ struct ReportSide {
 // What the whole signatures said of one pair.
 struct JudgedPair {
   float as_written = 0;  // the pair's score as written (at the current offset)
-  float other[4] = {};   // against the translations at offsets -2, -1, +1, +2 from it
+  float other[2] = {};   // against the translations at offsets -1 and +1 from it
 };
 
 // The quick settings in the quick judging's units (1/64 of the odds' unit).
@@ -126,10 +128,14 @@ struct PairReport {
   std::uint64_t quiet = 0;        // how long it rests the next time
   // The whole judging, on stretches.
   bool judging_whole = false;    // it judges the pairs too
+  bool checking = false;         // it weighs only the first pairs of a fall, to tell whether to go on
+  std::uint64_t check_end = 0;   // the pair after them
+  float check_sum[2] = {};       // their evidence for offsets -1 and +1
+  std::uint64_t fall_from = 0;   // where the fall that called it began
   std::uint64_t whole_next = 0;  // the next pair it judges
   std::uint64_t whole_from = 0;  // the first pair of this stretch
-  float whole_sum[4] = {};       // whole evidence for offsets -2, -1, +1, +2
-  std::uint64_t whole_start[4] = {};
+  float whole_sum[2] = {};       // whole evidence for offsets -1 and +1
+  std::uint64_t whole_start[2] = {};
   std::uint64_t idle_pairs = 0;
   std::uint64_t whole_judged = 0;     // pairs the whole judging judged in all, the same pair again included
   JudgedPair history[report_window];  // its scores, by pair

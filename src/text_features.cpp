@@ -301,7 +301,13 @@ int bits(std::uint64_t word) { return std::popcount(word); }
 ByteClasses::ByteClasses() {
   for (int c = 0; c < 256; ++c) {
     first[c] = c == ' ' ? 1 : c >= 'A' && c <= 'Z' ? 1 << 3 : c >= 'a' && c <= 'z' ? 2 << 3 : 0;
-    last[c] = c >= 0x80 || c == ' ' ? uncommon_end : ascii_end_class(static_cast<unsigned char>(c));
+    // Of the bytes a multi-byte character ends in, only those that end a
+    // wide mark need the bytes before them looked at.
+    last[c] = c == ' ' || std::string_view("\x81\x82\x89\x8d\x8e\x9a\x9f\xa6").find(static_cast<char>(c)) !=
+                                std::string_view::npos
+                  ? uncommon_end
+              : c >= 0x80 ? 0
+                          : ascii_end_class(static_cast<unsigned char>(c));
   }
   for (int n = 0; n < 1024; ++n) log_lengths[n] = log_length_of(n);
 }

@@ -45,7 +45,8 @@ extern const ByteClasses byte_classes;
 QuickSignature quick_signature(std::string_view text);
 
 // Nearly the quick signature, the quickest way: the same for a text of
-// fewer than 1024 bytes whose last byte is ASCII and not a space, but for
+// fewer than 1024 bytes whose last byte is neither a space nor one a wide
+// mark (full-width punctuation, an ellipsis) may end in, but for
 // an escaped line end ("\\n") or an ellipsis ("...") at its end, which it
 // takes for a letter 'n' and a full stop.
 inline QuickSignature rough_quick_signature(std::string_view text) {
