@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
+#include "message_pairs.h"
 
 namespace {
 
@@ -257,6 +259,219 @@ TEST_F(LinemendRun, WhatOneSideHasLeftIsCounted) {
     EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
     EXPECT_EQ(result.err, console(c.err));
     EXPECT_EQ(result.status, 0);
+  }
+}
+
+// A translation as a translator keeps it: the messages one a line, CR LF,
+// with comments and empty lines at other places in the two files, and the
+// line each text is on.
+struct TranslationFiles {
+  std::vector<std::string> original, translation;  // the texts, in order
+  std::string original_bytes, translation_bytes;
+  std::vector<std::size_t> original_lines, translation_lines;  // text k's line
+};
+
+void lay_out(const std::vector<std::string>& texts, std::size_t comment_every, std::string& bytes,
+             std::vector<std::size_t>& lines) {
+  bytes = "// messages\r\n";
+  std::size_t line = 1;
+  lines.clear();
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (k % comment_every == comment_every - 1) {
+      bytes += "\r\n// next part\r\n";
+      line += 2;
+    }
+    bytes += texts[k] + "\r\n";
+    lines.push_back(++line);
+  }
+}
+
+TranslationFiles translation_files(const std::vector<std::string>& original,
+                                   const std::vector<std::string>& translation) {
+  TranslationFiles files{original, translation, "", "", {}, {}};
+  lay_out(original, 25, files.original_bytes, files.original_lines);
+  lay_out(translation, 40, files.translation_bytes, files.translation_lines);
+  return files;
+}
+
+std::vector<std::string> message_texts(bool translations) {
+  std::vector<std::string> texts;
+  for (const auto& pair : linemend::test::message_pairs())
+    texts.emplace_back(translations ? pair.translation : pair.original);
+  return texts;
+}
+
+// The lines of a report that name a place: the file, the line and the words.
+struct ReportLine {
+  std::string file;
+  std::size_t line = 0;
+  std::string words;
+};
+
+std::vector<ReportLine> report_lines(const std::string& err) {
+  std::vector<ReportLine> lines;
+  std::regex form("linemend: ([a-z.]+):([0-9]+): (.*)\r?");
+  std::size_t from = 0;
+  for (std::size_t end; (end = err.find('\n', from)) != std::string::npos; from = end + 1) {
+    std::smatch match;
+    std::string line = err.substr(from, end - from);
+    if (!std::regex_match(line, match, form)) {
+      ADD_FAILURE() << "not a report line: " << line;
+      continue;
+    }
+    lines.push_back(ReportLine{match[1], std::stoul(match[2]), match[3]});
+  }
+  return lines;
+}
+
+TEST_F(LinemendRun, UnchangedTranslationsGiveAnEmptyReport) {
+  TranslationFiles files = translation_files(message_texts(false), message_texts(true));
+  write("o.txt", files.original_bytes);
+  write("t.txt", files.translation_bytes);
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(LinemendRun, ATranslatorsSlipIsNamedNearWhereItIs) {
+  const std::string shifted = "warning: the pairs look shifted from here on; this text is paired with o.txt:";
+  const std::size_t texts = linemend::test::message_pairs().size();
+  const std::string ran_out = "warning: the translation ran out after " + std::to_string(texts - 1) +
+                              " pairs; 1 text of the original from this line on is not in fixed.txt";
+  const std::string ended = "warning: the original ended after " + std::to_string(texts) +
+                            " pairs; 1 text of the translation from this line on is not in fixed.txt";
+  const struct {
+    const char* name;
+    int kind;            // 0 lost, 1 doubled, 2 joined, 3 split, 4 begins with a tab, 5 lost and put back
+    std::size_t at;      // the translation text it happens to
+    std::size_t wrong;   // the first pair that is wrong, counted from 0
+    std::string count;   // the count line's words, "" for none
+  } cases[] = {
+      {"a text lost", 0, 47, 47,
+       ran_out},
+      {"a text written twice", 1, 62, 63,
+       ended},
+      {"two texts joined", 2, 35, 35,
+       ran_out},
+      {"a text split", 3, 80, 81,
+       ended},
+      {"a text that begins with a tab", 4, 52, 52,
+       ran_out},
+      {"a text lost and another put in further on", 5, 30, 30, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> translation = message_texts(true);
+    std::size_t tab_text = 0;
+    switch (c.kind) {
+      case 0: translation.erase(translation.begin() + static_cast<long>(c.at)); break;
+      case 1: translation.insert(translation.begin() + static_cast<long>(c.at), std::string(translation[c.at])); break;
+      case 2:
+        translation[c.at] += " " + translation[c.at + 1];
+        translation.erase(translation.begin() + static_cast<long>(c.at) + 1);
+        break;
+      case 3: {
+        std::string whole = translation[c.at];
+        std::size_t space = whole.find(' ');
+        translation[c.at] = whole.substr(0, space);
+        translation.insert(translation.begin() + static_cast<long>(c.at) + 1, whole.substr(space + 1));
+        break;
+      }
+      case 4: translation[c.at] = "\t" + translation[c.at]; tab_text = c.at; break;
+      case 5:
+        translation.erase(translation.begin() + static_cast<long>(c.at));
+        translation.insert(translation.begin() + 75, "Verbindung wird getrennt");
+        break;
+    }
+    TranslationFiles files = translation_files(message_texts(false), translation);
+    write("o.txt", files.original_bytes);
+    write("t.txt", files.translation_bytes);
+    RunResult result = run({"o.txt", "t.txt"});
+    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+    EXPECT_EQ(result.status, 0);
+    std::vector<ReportLine> lines = report_lines(result.err);
+    ASSERT_GE(lines.size(), 1u) << result.err;
+    // The shift line: a pair as fixed.txt has it, near the first wrong one.
+    const ReportLine& shift = lines[0];
+    ASSERT_EQ(shift.file, "t.txt");
+    ASSERT_EQ(shift.words.substr(0, shifted.size()), shifted) << shift.words;
+    std::size_t original_line = std::stoul(shift.words.substr(shifted.size()));
+    auto pair = std::find(files.original_lines.begin(), files.original_lines.end(), original_line);
+    ASSERT_NE(pair, files.original_lines.end()) << "not a text's line: " << original_line;
+    std::size_t named = static_cast<std::size_t>(pair - files.original_lines.begin());
+    // Tab lines are passed over, so the translation's kept texts are those
+    // without it.
+    std::vector<std::size_t> kept_lines;
+    for (std::size_t k = 0; k < files.translation_lines.size(); ++k)
+      if (c.kind != 4 || k != tab_text) kept_lines.push_back(files.translation_lines[k]);
+    EXPECT_EQ(shift.line, kept_lines[named]) << "the translation paired with it";
+    EXPECT_LE(named, c.wrong + 2);
+    EXPECT_GE(named + 2, c.wrong);
+    std::size_t next = 1;
+    if (c.kind == 4) {
+      ASSERT_GT(lines.size(), next);
+      EXPECT_EQ(lines[next].file, "t.txt");
+      EXPECT_EQ(lines[next].line, files.translation_lines[tab_text]);
+      EXPECT_EQ(lines[next].words, "note: this line is passed over because it begins with a tab");
+      ++next;
+    }
+    if (c.kind == 5) {
+      ASSERT_GT(lines.size(), next);
+      EXPECT_EQ(lines[next].file, "t.txt");
+      EXPECT_EQ(lines[next].words, "note: the pairs look right again from here on");
+      EXPECT_GT(lines[next].line, shift.line);
+      ++next;
+    }
+    if (!c.count.empty()) {
+      ASSERT_GT(lines.size(), next);
+      EXPECT_EQ(lines[next].words, c.count);
+      ++next;
+    }
+    EXPECT_EQ(lines.size(), next) << result.err;
+  }
+}
+
+TEST_F(LinemendRun, AnOriginalTextThatBeginsWithASlashIsNoted) {
+  // A line that begins with '/' is passed over, though it may be a text: the
+  // original loses one the translator kept, in words of their own.
+  std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+  original.insert(original.begin() + 58, "/tmp must be writable");
+  translation.insert(translation.begin() + 58, "Das Verzeichnis /tmp muss beschreibbar sein");
+  TranslationFiles files = translation_files(original, translation);
+  write("o.txt", files.original_bytes);
+  write("t.txt", files.translation_bytes);
+  RunResult result = run({"o.txt", "t.txt"});
+  std::vector<ReportLine> lines = report_lines(result.err);
+  ASSERT_EQ(lines.size(), 3u) << result.err;
+  EXPECT_EQ(lines[0].file, "t.txt");
+  EXPECT_NE(lines[0].words.find("the pairs look shifted from here on"), std::string::npos);
+  EXPECT_EQ(lines[1].file, "o.txt");
+  EXPECT_EQ(lines[1].line, files.original_lines[58]);
+  EXPECT_EQ(lines[1].words, "note: this line is passed over because it begins with '/'");
+  EXPECT_EQ(lines[2].file, "t.txt");
+  EXPECT_EQ(lines[2].words.substr(0, 35), "warning: the original ended after 1");
+}
+
+TEST_F(LinemendRun, ASideLeftOverThatNeverEndsIsNotCounted) {
+  // A pipe may never end: what it has left is not read on to count, and the
+  // run ends as soon as its pairs do.
+  SKIP_UNLESS_NATIVE();
+  const std::vector<FifoWriter::Chunk> endless = {{"a\nb\n"}, {"more\n", 1LL << 40}};
+  {
+    write("o.txt", "A\nB\n");
+    FifoWriter translation(path("t.fifo"), endless);
+    expect_run(run({"o.txt", "t.fifo"}), banner("o.txt", "t.fifo") + console(done_message), "", 0,
+               fixed_header + "A\na\nB\nb\n");
+  }
+  {
+    // The original text read and left without a partner is known, the rest not.
+    write("t.txt", "a\n");
+    FifoWriter original(path("o.fifo"), {{"A\nB\n"}, {"More\n", 1LL << 40}});
+    expect_run(run({"o.fifo", "t.txt"}), banner("o.fifo", "t.txt") + console(done_message),
+               console("linemend: o.fifo:2: warning: the translation ran out after 1 pair; the original's texts "
+                       "from this line on are not in fixed.txt\n"),
+               0, fixed_header + "A\na\n");
   }
 }
 

@@ -1,0 +1,215 @@
+// The pairing report on a small program's messages: silence while the pairs
+// match, one finding where a slip shifts them, the place it names, and the
+// same findings however the pairs come in batches.
+#include "pair_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "message_pairs.h"
+
+namespace {
+
+using namespace linemend;
+
+// The two files of a translation, one text a line (line k + 1 holds text k).
+struct Files {
+  std::vector<std::string> original, translation;
+};
+
+Files unchanged(std::size_t copies = 1) {
+  Files files;
+  for (std::size_t copy = 0; copy < copies; ++copy) {
+    for (const auto& pair : test::message_pairs()) {
+      files.original.emplace_back(pair.original);
+      files.translation.emplace_back(pair.translation);
+    }
+  }
+  return files;
+}
+
+// What the report found, its findings as they were kept.
+struct Found {
+  std::vector<Finding> findings;
+  std::uint64_t shifts = 0;
+};
+
+// Runs the report on the pairs the files make, `batch` pairs at a time.
+Found report_on(const Files& files, std::size_t batch = 256) {
+  auto report = std::make_unique<PairReport>();
+  std::size_t pairs = std::min(files.original.size(), files.translation.size());
+  std::vector<KeptLine> originals(batch), translations(batch);
+  for (std::size_t at = 0; at < pairs; at += batch) {
+    std::size_t count = std::min(batch, pairs - at);
+    // Each batch gets copies of its texts, gone after the call, as the
+    // reader's buffer would be reused.
+    std::vector<std::string> copies;
+    copies.reserve(2 * count);
+    for (std::size_t k = 0; k < count; ++k) {
+      copies.push_back(files.original[at + k]);
+      originals[k] = KeptLine{copies.back(), at + k + 1};
+      copies.push_back(files.translation[at + k]);
+      translations[k] = KeptLine{copies.back(), at + k + 1};
+    }
+    add_pairs(*report, originals.data(), translations.data(), count);
+    for (auto& copy : copies) std::fill(copy.begin(), copy.end(), '#');
+  }
+  finish_report(*report);
+  return Found{{report->findings, report->findings + report->finding_count}, report->shifts_found};
+}
+
+std::vector<Finding> of_kind(const Found& found, FindingKind kind) {
+  std::vector<Finding> kept;
+  for (const Finding& finding : found.findings)
+    if (finding.kind == kind) kept.push_back(finding);
+  return kept;
+}
+
+TEST(PairReportTest, MatchingPairsGiveNoFinding) {
+  for (std::size_t batch : {1, 7, 64, 1000}) {
+    Found found = report_on(unchanged(3), batch);
+    EXPECT_TRUE(found.findings.empty()) << "batches of " << batch << ": a finding at original line "
+                                        << found.findings[0].original_line;
+  }
+}
+
+TEST(PairReportTest, TextsThatHaveNothingToDoWithEachOtherGiveNoFinding) {
+  // Each original with the translation of another message: nothing ever
+  // matched, so nothing stopped matching.
+  Files files = unchanged(3);
+  std::reverse(files.translation.begin(), files.translation.end());
+  EXPECT_TRUE(report_on(files).findings.empty());
+  std::rotate(files.translation.begin(), files.translation.begin() + 37, files.translation.end());
+  EXPECT_TRUE(report_on(files).findings.empty());
+}
+
+// A translator's slip at text `at` (0-based) of one file.
+enum class Slip { translation_lost, translation_doubled, translations_joined, translation_split, original_lost };
+
+struct SlipCase {
+  const char* name;
+  Slip slip;
+  std::size_t at;
+};
+
+// Makes the slip; yields the first pair that is wrong after it (0-based).
+std::size_t make_slip(Files& files, Slip slip, std::size_t at) {
+  std::vector<std::string>& t = files.translation;
+  switch (slip) {
+    case Slip::translation_lost:
+      t.erase(t.begin() + static_cast<long>(at));
+      return at;
+    case Slip::translation_doubled: {
+      std::string copy = t[at];
+      t.insert(t.begin() + static_cast<long>(at), copy);
+      return at + 1;
+    }
+    case Slip::translations_joined:
+      t[at] += " " + t[at + 1];
+      t.erase(t.begin() + static_cast<long>(at) + 1);
+      return at;
+    case Slip::translation_split: {
+      std::string whole = t[at];
+      std::size_t space = whole.find(' ');
+      t[at] = whole.substr(0, space);
+      t.insert(t.begin() + static_cast<long>(at) + 1, whole.substr(space + 1));
+      return at + 1;
+    }
+    case Slip::original_lost:
+      files.original.erase(files.original.begin() + static_cast<long>(at));
+      return at;
+  }
+  return at;
+}
+
+class SlipTable : public testing::TestWithParam<SlipCase> {};
+
+const SlipCase slip_cases[] = {
+    {"translation_lost_early", Slip::translation_lost, 24},
+    {"translation_lost", Slip::translation_lost, 57},
+    {"translation_lost_late", Slip::translation_lost, 96},
+    {"translation_doubled", Slip::translation_doubled, 40},
+    {"translation_doubled_late", Slip::translation_doubled, 90},
+    {"translations_joined", Slip::translations_joined, 33},
+    {"translations_joined_late", Slip::translations_joined, 85},
+    {"translation_split", Slip::translation_split, 44},
+    {"translation_split_late", Slip::translation_split, 101},
+    {"original_lost", Slip::original_lost, 50},
+    {"original_lost_late", Slip::original_lost, 88},
+};
+
+TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
+  const SlipCase& c = GetParam();
+  Files files = unchanged();
+  std::size_t first_wrong = make_slip(files, c.slip, c.at);
+  for (std::size_t batch : {1, 50, 256}) {
+    SCOPED_TRACE("batches of " + std::to_string(batch));
+    Found found = report_on(files, batch);
+    std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u);
+    EXPECT_EQ(found.shifts, 1u);
+    EXPECT_TRUE(of_kind(found, FindingKind::aligned_again).empty());
+    const Finding& shift = shifts[0];
+    // Line k + 1 holds text k in both files up to the slip.
+    long named = static_cast<long>(shift.original_line) - 1;
+    EXPECT_LE(std::labs(named - static_cast<long>(first_wrong)), 2) << "named original line " << shift.original_line;
+    // The pair named is a pair as written: an original and the translation
+    // on the same line.
+    EXPECT_EQ(shift.translation_line, shift.original_line);
+    // The file that lost a text, and the stretch of its lines where it went.
+    bool original_side = c.slip == Slip::original_lost || c.slip == Slip::translation_doubled ||
+                         c.slip == Slip::translation_split;
+    EXPECT_EQ(shift.lost_on_original, original_side);
+    EXPECT_LE(shift.look_after, c.at + 1);
+    EXPECT_GE(shift.look_before, c.at + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slips, SlipTable, testing::ValuesIn(slip_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
+  Files files = unchanged();
+  files.translation.erase(files.translation.begin() + 30);
+  files.translation.insert(files.translation.begin() + 70, "Verbindung wird getrennt");
+  Found found = report_on(files, 64);
+  std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+  std::vector<Finding> again = of_kind(found, FindingKind::aligned_again);
+  ASSERT_EQ(shifts.size(), 1u);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 31), 2);
+  // Pairs match again from original 72 (text 71) on, the inserted text before it.
+  EXPECT_LE(std::labs(static_cast<long>(again[0].original_line) - 72), 2);
+  EXPECT_LT(shifts[0].original_line, again[0].original_line);
+}
+
+TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
+  // Twelve copies of the messages, a translation lost in each: the shifts
+  // add up, so the pairs never match again.
+  Files files = unchanged(12);
+  std::size_t per_copy = test::message_pairs().size();
+  for (std::size_t copy = 12; copy-- > 0;)
+    files.translation.erase(files.translation.begin() + static_cast<long>(copy * per_copy + 60));
+  Found found = report_on(files);
+  EXPECT_EQ(found.shifts, 12u);
+  std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+  ASSERT_EQ(shifts.size(), most_shift_findings);
+  for (std::size_t k = 0; k < shifts.size(); ++k) {
+    long expected = static_cast<long>(k * per_copy + 60 + 1);
+    EXPECT_LE(std::labs(static_cast<long>(shifts[k].original_line) - expected), 2) << "shift " << k;
+  }
+}
+
+TEST(PairReportTest, LongTextsAndFewPairsAreTaken) {
+  Files files;
+  EXPECT_TRUE(report_on(files).findings.empty());
+  files.original = {std::string(100000, 'a'), "b", std::string(5000, '%')};
+  files.translation = {std::string(3, 'x'), std::string(70000, 'y'), "%"};
+  EXPECT_TRUE(report_on(files, 1).findings.empty());
+}
+
+}  // namespace
