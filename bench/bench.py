@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Times linemend against cat and paste on generated translation files.
 
-Generates an original and a translation deterministically for each workload,
-then times, side by side in one run,
+Generates an original and a translation deterministically for each workload
+(the "catalogs" one is real text: every gettext catalog installed under
+/usr/share/locale, one after another), then times, side by side in one run,
   linemend original translation          (writes fixed.txt)
   sh -c 'cat original translation > out'
   sh -c 'paste -d "\\n" original translation > out'
@@ -44,6 +45,7 @@ WORKLOADS = {
     "lf": ("\n", (2, 14), 1.0),
     "short": ("\n", (1, 3), 2.9),     # very short lines (27 M in all): the per-line cost shows most
     "long": ("\r\n", None, 1 / 300),  # lines of 2 to 20 KiB, about the same bytes in all
+    "catalogs": ("\r\n", "catalogs", None),  # real text: every installed gettext catalog, one after another
 }
 
 
@@ -70,6 +72,19 @@ def generate(path, lines, seed, newline, words=(2, 14)):
                 chunk = []
         if chunk:
             out.write((newline.join(chunk) + newline).encode())
+
+
+def generate_catalogs(original, translation):
+    """Writes every installed catalog's texts and translations, one a line; the
+    number of pairs written."""
+    from report_eval import catalogs
+    pairs = 0
+    with open(original, "wb") as originals, open(translation, "wb") as translations:
+        for _, texts, translated in catalogs(use_all=True, least=1):
+            originals.write(b"".join(text + b"\r\n" for text in texts))
+            translations.write(b"".join(text + b"\r\n" for text in translated))
+            pairs += len(texts)
+    return pairs
 
 
 def shell_words(command):
@@ -125,11 +140,17 @@ def peak_memory_mib(command, cwd):
 
 def workload(name, folder, linemend, args):
     newline, words, share = WORKLOADS[name]
-    lines = max(1, int(args.lines * share))
     original = os.path.join(folder, name + "-original.txt")
     translation = os.path.join(folder, name + "-translation.txt")
-    generate(original, lines, 1, newline, words)
-    generate(translation, lines, 2, newline, words)
+    if words == "catalogs":
+        lines = generate_catalogs(original, translation)
+        if lines == 0:
+            print("%s: no catalogs under /usr/share/locale, left out" % name)
+            return
+    else:
+        lines = max(1, int(args.lines * share))
+        generate(original, lines, 1, newline, words)
+        generate(translation, lines, 2, newline, words)
     out = os.path.join(folder, "out.txt")
     fixed = os.path.join(folder, "fixed.txt")
     commands = {
@@ -177,7 +198,7 @@ def main():
     linemend = os.path.abspath(args.linemend)
     base = args.dir or ("/dev/shm" if os.access("/dev/shm", os.W_OK) else None)
     with tempfile.TemporaryDirectory(prefix="linemend-bench-", dir=base) as folder:
-        for name in args.only or ("crlf", "lf", "short", "long"):
+        for name in args.only or ("crlf", "lf", "short", "long", "catalogs"):
             workload(name, folder, linemend, args)
 
 

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""How well linemend's pairing report tells a translator's slip, on real data.
+
+Builds translation files from the machine's installed gettext catalogs
+(/usr/share/locale/*/LC_MESSAGES/*.mo): each catalog an original and a
+translation, one message a line, CR LF, with comments and empty lines at
+other places in the two files. Then runs the linemend binary on them and reads
+its standard error:
+
+  false alarms  every catalog unchanged: any "the pairs look shifted" line
+  warned        a slip put at a random place: a shift line at all
+  located       the first shift line names a pair within 2 texts of the first
+                wrong one
+
+The slips: a translation text deleted, one written twice, two joined on one
+line, one split over two, one turned into a line linemend passes over (it
+begins with a tab), and a deletion repaired by an insertion 20 to 200 texts
+further on (the counts agree; only the shift line tells).
+
+The report's odds were measured on half of the catalogs (bench/catalogs.h
+splits them by a hash of the path); by default only the other half is used.
+Nothing is written outside a temporary folder (in /dev/shm where there is one).
+
+  python3 bench/report_eval.py --linemend build/linemend [--runs 100] [--all] [--seed 1] [-v]
+"""
+import argparse
+import concurrent.futures
+import glob
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "repaired")
+SHIFT = re.compile(rb"^linemend: t\.txt:(\d+): warning: the pairs look shifted from here on; "
+                   rb"this text is paired with o\.txt:(\d+)\r?$", re.M)
+
+
+def as_line(text):
+    """A message as one line, as bench/catalogs.h makes it."""
+    text = text.split(b"\x04")[-1].split(b"\x00")[0]
+    return text.replace(b"\n", b"\\n").replace(b"\r", b"\\r")
+
+
+def passed_over(line):
+    return not line or line[0] == 0x2F or line[0] <= 0x0D
+
+
+def read_catalog(path):
+    data = open(path, "rb").read()
+    if len(data) < 20 or struct.unpack("<I", data[:4])[0] != 0x950412DE:
+        return [], []
+    count, originals_at, translations_at = struct.unpack("<3I", data[8:20])
+    originals, translations = [], []
+    for i in range(count):
+        entry = originals_at + 8 * i, translations_at + 8 * i
+        if entry[0] + 8 > len(data) or entry[1] + 8 > len(data):
+            break
+        original_size, original_at = struct.unpack("<2I", data[entry[0]:entry[0] + 8])
+        translation_size, translation_at = struct.unpack("<2I", data[entry[1]:entry[1] + 8])
+        if original_at + original_size > len(data) or translation_at + translation_size > len(data):
+            break
+        if original_size == 0 or translation_size == 0:
+            continue
+        original = as_line(data[original_at:original_at + original_size])
+        translation = as_line(data[translation_at:translation_at + translation_size])
+        if (passed_over(original) or passed_over(translation) or original.startswith(b"!!!")
+                or b"\x1a" in original or b"\x1a" in translation):
+            continue
+        originals.append(original)
+        translations.append(translation)
+    return originals, translations
+
+
+def for_training(path):
+    """The split of bench/catalogs.h: FNV-1a of the path."""
+    value = 2166136261
+    for byte in path.encode():
+        value = ((value ^ byte) * 16777619) & 0xFFFFFFFF
+    return (value >> 7) % 2 == 0
+
+
+def catalogs(use_all, least=60):
+    seen, found = set(), []
+    for path in sorted(glob.glob("/usr/share/locale/*/LC_MESSAGES/*.mo")):
+        real = os.path.realpath(path)
+        if real in seen:
+            continue
+        seen.add(real)
+        if not use_all and for_training(real):
+            continue
+        try:
+            originals, translations = read_catalog(real)
+        except OSError:
+            continue
+        if len(originals) >= least:
+            found.append((real, originals, translations))
+    return found
+
+
+def lay_out(texts, comment_every, empty_every):
+    """The file's bytes and the line each text is on."""
+    out, lines, line = [b"// " + b"messages"], [], 1
+    for k, text in enumerate(texts):
+        if k % comment_every == comment_every - 1:
+            out.append(b"// next part")
+            line += 1
+        if k % empty_every == empty_every - 1:
+            out.append(b"")
+            line += 1
+        out.append(text)
+        line += 1
+        lines.append(line)
+    return b"\r\n".join(out) + b"\r\n", lines
+
+
+def slip(rng, kind, translations):
+    """Makes the slip in a copy; yields it and the first wrong pair (0-based)."""
+    t = list(translations)
+    n = len(t)
+    k = rng.randrange(max(1, n // 10), max(2, int(n * 0.8)))
+    if kind == "deleted":
+        del t[k]
+        return t, k
+    if kind == "doubled":
+        t.insert(k, t[k])
+        return t, k + 1
+    if kind == "joined":
+        t[k:k + 2] = [t[k] + b" " + t[k + 1]]
+        return t, k
+    if kind == "split":
+        text = t[k]
+        middle = max(1, len(text) // 2)
+        space = text.find(b" ", middle)
+        cut = space if space > 0 else middle
+        first, second = text[:cut], text[cut:].lstrip(b" ")
+        if not second or passed_over(second):
+            second = b"x" + second
+        t[k:k + 1] = [first, second]
+        return t, k + 1
+    if kind == "passed-over":
+        t[k] = b"\t" + t[k]
+        return t, k
+    # repaired: a text lost, another put in further on
+    m = min(n - 2, k + rng.randint(20, 200))
+    del t[k]
+    t.insert(m, t[m])
+    return t, k
+
+
+def run(linemend, folder, originals, translations):
+    """linemend's standard error, and the original line of each text."""
+    original_bytes, original_lines = lay_out(originals, 25, 9)
+    translation_bytes, _ = lay_out(translations, 40, 13)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "o.txt"), "wb") as out:
+        out.write(original_bytes)
+    with open(os.path.join(folder, "t.txt"), "wb") as out:
+        out.write(translation_bytes)
+    done = subprocess.run([linemend, "o.txt", "t.txt"], cwd=folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        sys.exit("linemend failed in %s: %s" % (folder, done.stderr.decode(errors="replace")))
+    return done.stderr, original_lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--linemend", required=True)
+    parser.add_argument("--runs", type=int, default=100, help="slips of each kind (default 100)")
+    parser.add_argument("--all", action="store_true", help="every catalog, the training half too")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("-v", action="store_true", help="list the slips missed or placed far")
+    args = parser.parse_args()
+    linemend = os.path.abspath(args.linemend)
+    found = catalogs(args.all)
+    if not found:
+        sys.exit("report_eval: no catalogs of 60 pairs or more under /usr/share/locale")
+    top = tempfile.mkdtemp(prefix="linemend-eval-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    try:
+        rng = random.Random(args.seed)
+        jobs = []
+        for kind in KINDS:
+            for _ in range(args.runs):
+                jobs.append((kind, rng.randrange(len(found)), rng.getrandbits(32)))
+
+        def slipped(index):
+            kind, which, seed = jobs[index]
+            path, originals, translations = found[which]
+            changed, wrong = slip(random.Random(seed), kind, translations)
+            err, lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed)
+            shifts = SHIFT.findall(err)
+            if not shifts:
+                return kind, None, path, wrong
+            named = lines.index(int(shifts[0][1])) if int(shifts[0][1]) in lines else -10 ** 6
+            return kind, named - wrong, path, wrong
+
+        def clean(index):
+            path, originals, translations = found[index]
+            err, _ = run(linemend, os.path.join(top, "clean%d" % index), originals, translations)
+            return path, len(originals), len(SHIFT.findall(err))
+
+        workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            results = list(pool.map(slipped, range(len(jobs))))
+            cleans = list(pool.map(clean, range(len(found))))
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+
+    pairs = sum(count for _, count, _ in cleans)
+    alarms = sum(shifts for _, _, shifts in cleans)
+    print("%d catalogs (%s), %d clean pairs; %d slips of each kind" %
+          (len(found), "all" if args.all else "those the odds were not measured on", pairs, args.runs))
+    warned_all = located_all = 0
+    for kind in KINDS:
+        mine = [error for k, error, _, _ in results if k == kind]
+        warned = sum(error is not None for error in mine)
+        located = sum(error is not None and abs(error) <= 2 for error in mine)
+        warned_all += warned
+        located_all += located
+        print("  %-12s warned %5.1f%%  located within 2: %5.1f%%" %
+              (kind, 100.0 * warned / len(mine), 100.0 * located / len(mine)))
+    print("false alarms: %d in %d pairs (%.2f per 100,000)" % (alarms, pairs, 1e5 * alarms / max(pairs, 1)))
+    print("shifts warned: %.1f%%" % (100.0 * warned_all / len(results)))
+    print("located within 2 texts: %.1f%%" % (100.0 * located_all / len(results)))
+    if args.v:
+        for kind, error, path, wrong in results:
+            if error is None or abs(error) > 2:
+                print("  %s at text %d of %s: %s" % (kind, wrong, path, "missed" if error is None else "%+d" % error))
+        for path, _, shifts in cleans:
+            if shifts:
+                print("  false alarm: %s" % path)
+
+
+if __name__ == "__main__":
+    main()
