@@ -16,6 +16,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${LINEMEND_SUMMARY}")
 set(CPACK_PACKAGE_DESCRIPTION "${LINEMEND_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Every packed file dated by SOURCE_DATE_EPOCH, taken from the last commit
+# when the caller has not set it.
+configure_file(cmake/package_date.cmake.in ${PROJECT_BINARY_DIR}/package_date.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_date.cmake)
 
 if(WIN32)
   # The version resource Windows shows in the file's properties, and the
