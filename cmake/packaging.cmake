@@ -73,6 +73,14 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   install(TARGETS linemend RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The shipped binary without the sections it does not need: the compiler's
+  # name and version, and the plain notes (the build ID and ABI notes stay).
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/linemend\"
+                                RESULT_VARIABLE failed)
+                if(failed)
+                  message(FATAL_ERROR \"objcopy could not strip the installed linemend\")
+                endif()")
   install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES examples/original.txt examples/translation.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
