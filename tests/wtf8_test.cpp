@@ -33,6 +33,15 @@ const NameCase name_cases[] = {
     {"low before high is two unpaired", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
      "\xed\xb0\x80\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd"},
     {"high surrogate at the end", std::u16string{u'x', char16_t(0xDBFF)}, "x\xed\xaf\xbf", "x\xef\xbf\xbd"},
+    // The edges of each range: the last code point before the surrogates,
+    // the first and last surrogate, the first after them, the last of the
+    // three-byte forms, the first and the last of the four-byte ones.
+    {"U+D7FF", std::u16string{char16_t(0xD7FF)}, "\xed\x9f\xbf", "\xed\x9f\xbf"},
+    {"U+D800 unpaired", std::u16string{char16_t(0xD800)}, "\xed\xa0\x80", "\xef\xbf\xbd"},
+    {"U+E000", std::u16string{char16_t(0xE000)}, "\xee\x80\x80", "\xee\x80\x80"},
+    {"U+FFFF", std::u16string{char16_t(0xFFFF)}, "\xef\xbf\xbf", "\xef\xbf\xbf"},
+    {"U+10000", u"\U00010000", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
+    {"U+10FFFF", u"\U0010FFFF", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
@@ -47,6 +56,26 @@ TEST_P(NameTable, RoundTripsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Names, NameTable, testing::ValuesIn(name_cases),
                          [](const auto& info) { return test_name(info.param.name); });
+
+TEST(Wtf8Test, BytesBeyondTheRangesAreNoCodePoints) {
+  const char16_t replacement = 0xFFFD;
+  // 0x110000 would be F4 90 80 80: past the last code point, four bytes that
+  // are no sequence.
+  EXPECT_EQ(utf16_from_wtf8("\xf4\x90\x80\x80"), std::u16string(4, replacement));
+  EXPECT_EQ(utf8_from_wtf8("\xf4\x90\x80\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+  // Leads that never begin a sequence: C0 and C1 (overlong two-byte forms)
+  // and F5 (beyond U+10FFFF).
+  for (const char* lead : {"\xc0", "\xc1", "\xf5"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(lead)));
+    std::string bytes = std::string(lead) + "\xbf";
+    EXPECT_EQ(utf16_from_wtf8(bytes), std::u16string(2, replacement));
+    EXPECT_EQ(utf16_from_wtf8(bytes + "\x80\x80"), std::u16string(bytes.size() + 2, replacement));
+  }
+  // An overlong three-byte form of a two-byte code point, and of a surrogate
+  // in four bytes.
+  EXPECT_EQ(utf16_from_wtf8("\xe0\x9f\xbf"), std::u16string(3, replacement));
+  EXPECT_EQ(utf16_from_wtf8("\xf0\x8d\xa0\x80"), std::u16string(4, replacement));
+}
 
 TEST(Wtf8Test, BytesOfNoWellFormedSequenceBecomeReplacements) {
   const std::u16string two_replacements = {char16_t(0xFFFD), char16_t(0xFFFD)};
