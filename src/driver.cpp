@@ -36,17 +36,18 @@ constexpr std::string_view help_text =
     "are passed over in both files; an original line beginning \"!!!\" ends the\n"
     "work after its own pair. Both files are read as Windows reads a text file.\n"
     "\n"
-    "fixed.txt is replaced whole once the pairs are written; after an error it\n"
-    "is left as it was. Lines on standard error say where the pairs look\n"
-    "shifted (a text missing, doubled, joined or split) and what one file has\n"
-    "left when the other ends.\n"
+    "fixed.txt is replaced whole once the pairs are written; after an error,\n"
+    "or Ctrl-C, it is left as it was. Lines on standard error name the file\n"
+    "and the system's reason for each failure, and, after a completed run,\n"
+    "where the pairs look shifted (a text missing, doubled, joined or split)\n"
+    "and what one file has left when the other ends.\n"
     "\n"
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
     "\n"
-    "Exit status: 0 when the run completed, 1 after an error, 2 after the\n"
-    "Syntax line. More in the manual page (man linemend), or in README.txt\n"
-    "beside linemend.exe.\n";
+    "Exit status: 0 when the run completed, 1 after an error or when the\n"
+    "messages could not be written, 2 after the Syntax line. More in the\n"
+    "manual page (man linemend), or in README.txt beside linemend.exe.\n";
 
 // How a run that opened its inputs ended.
 struct Ending {
