@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -310,16 +309,21 @@ struct ReportLine {
 
 std::vector<ReportLine> report_lines(const std::string& err) {
   std::vector<ReportLine> lines;
-  std::regex form("linemend: ([a-z.]+):([0-9]+): (.*)\r?");
+  const std::string prefix = "linemend: ";
   std::size_t from = 0;
   for (std::size_t end; (end = err.find('\n', from)) != std::string::npos; from = end + 1) {
-    std::smatch match;
     std::string line = err.substr(from, end - from);
-    if (!std::regex_match(line, match, form)) {
+    if (line.ends_with('\r')) line.pop_back();
+    // linemend: FILE:LINE: WORDS
+    std::size_t colon = line.find(':', prefix.size());
+    std::size_t digits_end = colon == std::string::npos ? colon : line.find_first_not_of("0123456789", colon + 1);
+    if (!line.starts_with(prefix) || digits_end == std::string::npos || digits_end == colon + 1 ||
+        line.compare(digits_end, 2, ": ") != 0) {
       ADD_FAILURE() << "not a report line: " << line;
       continue;
     }
-    lines.push_back(ReportLine{match[1], std::stoul(match[2]), match[3]});
+    lines.push_back(ReportLine{line.substr(prefix.size(), colon - prefix.size()),
+                               std::stoul(line.substr(colon + 1, digits_end - colon - 1)), line.substr(digits_end + 2)});
   }
   return lines;
 }
