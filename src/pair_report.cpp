@@ -122,7 +122,11 @@ float whole_score(PairReport& report, std::int64_t i, std::int64_t j) {
   return score;
 }
 
+// Starts the whole judging of a stretch at pair `from`.
 void start_whole_judging(PairReport& report, std::uint64_t from) {
+  // No earlier than the texts held (and their neighbours), nor than the
+  // current offset holds.
+  from = std::max({from, report.original.bytes_from + 1, report.offset_since});
   report.judging_whole = true;
   report.whole_next = report.whole_from = from;
   std::fill(std::begin(report.whole_sum), std::end(report.whole_sum), 0.0f);
@@ -230,6 +234,13 @@ bool score_whole(PairReport& report, std::uint64_t i) {
   return true;
 }
 
+// The evidence a judged pair gives for offset number `which` over staying
+// put, clipped.
+float whole_gain(const ReportSettings& settings, const JudgedPair& judged, int which) {
+  return std::clamp(judged.other[which] - judged.as_written - settings.whole_margin, -settings.whole_clip,
+                    settings.whole_clip);
+}
+
 // Judges pair `i` by the whole signatures; true when a shift was found.
 bool judge_whole(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
@@ -238,8 +249,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   bool evidence = false;  // evidence worth judging on for
   int sure = -1;
   for (int which = 0; which < 2; ++which) {
-    float gain = std::clamp(judged.other[which] - judged.as_written - settings.whole_margin,
-                            -settings.whole_clip, settings.whole_clip);
+    float gain = whole_gain(settings, judged, which);
     if (report.whole_sum[which] == 0 && gain > 0) report.whole_start[which] = i;
     report.whole_sum[which] = std::max(0.0f, report.whole_sum[which] + gain);
     evidence = evidence || report.whole_sum[which] > settings.sure / 4;
@@ -274,7 +284,26 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   return false;
 }
 
-void check_fall(PairReport& report, std::uint64_t i);
+// Weighs pair `i` of the first pairs of a fall; at the last of them, either
+// the whole judging goes back to judge the stretch or the fall is let go.
+void check_fall(PairReport& report, std::uint64_t i) {
+  const ReportSettings& settings = report.settings;
+  bool scored = score_whole(report, i);
+  if (scored) {
+    const JudgedPair& judged = report.history[i & window_mask];
+    for (int which = 0; which < 2; ++which)
+      report.check_sum[which] += whole_gain(settings, judged, which);
+  }
+  if (scored && i + 1 < report.check_end) return;
+  report.checking = false;
+  if (*std::max_element(std::begin(report.check_sum), std::end(report.check_sum)) >= settings.check_bar) {
+    std::uint64_t from = report.drop_start > settings.back ? report.drop_start - settings.back : 0;
+    start_whole_judging(report, from);
+  } else {
+    report.judging_whole = false;
+    report.drop_sum = 0;
+  }
+}
 
 // Judges pairs by the whole signatures as far as their texts have come; all
 // the rest when `last`.
@@ -344,34 +373,13 @@ bool judge_fall(PairReport& report, std::uint64_t i, int score) {
 // weighs the pairs from there; only when they look shifted does it judge
 // from some way before it. Most falls are a few odd pairs.
 void call_whole_judging(PairReport& report) {
-  start_whole_judging(report, std::max({report.drop_start, report.original.bytes_from + 1, report.offset_since}));
+  start_whole_judging(report, report.drop_start);
   report.checking = true;
   report.fall_from = report.whole_from;
   report.check_end = report.whole_from + report.settings.check;
   std::fill(std::begin(report.check_sum), std::end(report.check_sum), 0.0f);
 }
 
-// Weighs pair `i` of the first pairs of a fall; at the last of them, either
-// the whole judging goes back to judge the stretch or the fall is let go.
-void check_fall(PairReport& report, std::uint64_t i) {
-  const ReportSettings& settings = report.settings;
-  bool scored = score_whole(report, i);
-  if (scored) {
-    const JudgedPair& judged = report.history[i & window_mask];
-    for (int which = 0; which < 2; ++which)
-      report.check_sum[which] += std::clamp(judged.other[which] - judged.as_written - settings.whole_margin,
-                                            -settings.whole_clip, settings.whole_clip);
-  }
-  if (scored && i + 1 < report.check_end) return;
-  report.checking = false;
-  if (*std::max_element(std::begin(report.check_sum), std::end(report.check_sum)) >= settings.check_bar) {
-    std::uint64_t from = report.drop_start > settings.back ? report.drop_start - settings.back : 0;
-    start_whole_judging(report, std::max({from, report.original.bytes_from + 1, report.offset_since}));
-  } else {
-    report.judging_whole = false;
-    report.drop_sum = 0;
-  }
-}
 
 // Judges up to the rest of a block of pairs whose texts are both in the
 // batch, `count` of them from pair `first`: their scores first, then their

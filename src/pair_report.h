@@ -7,13 +7,14 @@
 // feature's agreement, added up. The quick features (length, end punctuation,
 // spaces) score every pair as written; when their scores fall well below what
 // the file's pairs usually score, the whole signatures (placeholders,
-// escapes, markup, numbers, names, words, ...) judge that stretch again, from
-// some way back, weighing each pair against the neighbours' translations. A
+// escapes, markup, numbers, names, words, ...) weigh the first pairs of the
+// fall against the neighbours' translations, one text either way, and only
+// if they lean to a neighbour judge the stretch again from some way back. A
 // shift is sure when the evidence for another offset, summed from where it
 // began (a bounded CUSUM), passes a high bar; the pair where it began is then
-// looked for nearby. Only pairs that matched are watched: in files whose pairs
-// never matched (texts that have nothing to do with each other) nothing is
-// looked for.
+// looked for nearby. Only pairs that matched are watched: where the pairs
+// before a fall never matched (texts that have nothing to do with each other)
+// the whole judging rests, longer each time.
 #ifndef LINEMEND_PAIR_REPORT_H_
 #define LINEMEND_PAIR_REPORT_H_
 
