@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   std::uint64_t findings = 0, whole = 0;
   for (int run = 0; run < runs; ++run) {
-    auto report = std::make_unique<PairReport>();
+    PairReportPointer report = create_pair_report();
     auto start = std::chrono::steady_clock::now();
     for (std::size_t at = 0; at < pairs; at += batch)
       add_pairs(*report, &original_lines[at], &translation_lines[at], std::min(batch, pairs - at));

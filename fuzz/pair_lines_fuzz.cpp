@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       create_fixed_file(writer) != no_error)
     std::abort();
   write_header(writer);
-  PairReport report;
-  PairingOutcome outcome = pair_lines(original_source, translation_source, writer, report);
-  finish_report(report);
+  PairReportPointer report = create_pair_report();
+  PairingOutcome outcome = pair_lines(original_source, translation_source, writer, *report);
+  finish_report(*report);
   count_leftover(original_source, translation_source, outcome);
   bool read_ok = !read_failed(original_source) && !read_failed(translation_source);
   if (close(writer) != no_error || put_in_place(writer) != no_error || !read_ok) std::abort();

@@ -55,11 +55,11 @@ struct Ending {
   bool fixed_written = false;  // fixed.txt holds this run's pairs
 };
 
-// Whether `stream` is a file on disk that is one of the run's files: an
+// Whether `stream` is a file on disk or a FIFO that is one of the run's files: an
 // existing fixed.txt, or a file the first two arguments name (whether or not
 // it can be opened), under any name or link.
 bool is_run_file(FileHandle stream, const std::vector<std::string>& arguments) {
-  if (!is_disk_file(stream)) return false;
+  if (!is_named_file(stream)) return false;
   if (is_same_file(stream, fixed_file_name)) return true;
   for (std::size_t i = 1; i < arguments.size() && i <= 2; ++i)
     if (is_same_file(stream, arguments[i])) return true;
@@ -137,16 +137,17 @@ Ending pair_into_fixed_file(Console& console, const std::string& original_path, 
       return Ending();
     }
   }
+  // The report's memory is had before the new file exists, or not at all.
+  PairReportPointer report = create_pair_report();
   FixedFileWriter writer;
-  if (SystemError error = create_fixed_file(writer); error != no_error) {
+  if (SystemError error = report ? create_fixed_file(writer) : error_out_of_memory; error != no_error) {
     print(console, "\nError creating fixed.txt.\n");
     print_error_line(console, failure_line(fixed_file_name, "create", error));
     return Ending();
   }
   write_header(writer);
-  PairReport report;
-  PairingOutcome outcome = pair_lines(original, translation, writer, report);
-  finish_report(report);
+  PairingOutcome outcome = pair_lines(original, translation, writer, *report);
+  finish_report(*report);
   // Errors of the pairing itself; one in reading on to count changes nothing.
   SystemError original_error = original.error, translation_error = translation.error;
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
@@ -179,7 +180,7 @@ Ending pair_into_fixed_file(Console& console, const std::string& original_path, 
   }
   print(console, "Done. No guarantees.\n");
   flush(console);
-  print_report(console, original_path, translation_path, original_utf16, translation_utf16, report, outcome,
+  print_report(console, original_path, translation_path, original_utf16, translation_utf16, *report, outcome,
                leftover);
   return Ending{exit_done, true};
 }

@@ -28,7 +28,6 @@ bool reads_as_utf16(std::string_view sample, bool big_endian) {
     }
     if (unit >= 0x20 && unit < 0x100) ++latin;
   }
-  if (units < 2) return false;
   return 4 * latin >= 3 * units || (line_ends > 0 && 2 * stray_line_feeds <= line_ends);
 }
 
@@ -42,8 +41,10 @@ ByteOrderMark starting_mark(std::string_view first) {
   return ByteOrderMark::none;
 }
 
-bool looks_like_utf16(std::string_view sample) {
+bool looks_like_utf16(std::string_view sample, bool whole_file) {
+  if (whole_file && sample.size() % 2 != 0) return false;  // half a code unit at the end
   if (sample.size() > utf16_sample_size) sample = sample.substr(0, utf16_sample_size);
+  if (sample.size() / 2 < utf16_least_units) return false;
   return reads_as_utf16(sample, false) || reads_as_utf16(sample, true);
 }
 

@@ -26,14 +26,19 @@ ByteOrderMark starting_mark(std::string_view first);
 // Bytes looked at to tell UTF-16 without a mark.
 constexpr std::size_t utf16_sample_size = 4096;
 
-// Whether `sample`, the first bytes of an input without a mark, reads as
-// UTF-16 text in either byte order: code units that are all characters of
-// text (no NUL, no other control but tab, CR and LF, surrogates in pairs),
-// and either three quarters of them printable Latin-1 (a byte of 0 beside
-// each letter) or line ends of their own (0x000A units) that outnumber twice the
-// LF bytes found inside other units. UTF-8 and ANSI text, which holds no 0 byte
-// in the place of a character's half, never does.
-bool looks_like_utf16(std::string_view sample);
+// The fewest code units that can tell UTF-16 without a mark.
+constexpr std::size_t utf16_least_units = 8;
+
+// Whether `sample`, the first bytes of an input without a mark (the whole
+// input when `whole_file`), reads as UTF-16 text in either byte order: at
+// least utf16_least_units code units, an even count of bytes in a whole
+// file, units that are all characters of text (no NUL, no other control but
+// tab, CR and LF, surrogates in pairs), and either three quarters of them
+// printable Latin-1 (a byte of 0 beside each letter) or line ends of their
+// own (0x000A units) that outnumber twice the LF bytes found inside other
+// units. UTF-8 and ANSI text, which holds no 0 byte in the place of a
+// character's half, never does; nor do a few bytes that happen to.
+bool looks_like_utf16(std::string_view sample, bool whole_file);
 
 }  // namespace linemend
 

@@ -97,6 +97,9 @@ void write_pairs(FixedFileWriter& writer, const KeptLine* originals, const KeptL
 
 SystemError close(FixedFileWriter& writer) {
   flush(writer);
+  // On the disk before the rename, so that a power cut leaves the old file
+  // or the whole new one.
+  if (!write_failed(writer)) writer.error = sync_file(writer.file);
   SystemError closed = close_file(writer.file);
   if (!write_failed(writer)) writer.error = closed;
   std::free(writer.buffer);

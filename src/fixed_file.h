@@ -52,8 +52,9 @@ void write_header(FixedFileWriter& writer);
 void write_pairs(FixedFileWriter& writer, const KeptLine* originals, const KeptLine* translations,
                  std::size_t count);
 
-// Writes out what is buffered and closes the new file; the error of the
-// first write that failed, or of the close.
+// Writes out what is buffered, has it written to the disk and closes the new
+// file; the error of the first write that failed, of the flush, or of the
+// close.
 SystemError close(FixedFileWriter& writer);
 
 // Puts the closed new file in the place of fixed.txt, in one rename.

@@ -83,7 +83,7 @@ bool read_first_bytes(LineSource& source, std::size_t& got) {
   std::string_view first(source.buffer + source.begin, source.end - source.begin);
   source.mark = starting_mark(first);
   if (source.regular_file && source.mark == ByteOrderMark::none)
-    source.unmarked_utf16 = looks_like_utf16(first);
+    source.unmarked_utf16 = looks_like_utf16(first, got == 0);  // no byte more: the sample is the file
   if (source.mark == ByteOrderMark::utf8) source.begin += utf8_mark_size;
   return true;
 }

@@ -5,7 +5,9 @@
 #include "pair_report.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace linemend {
 
@@ -482,16 +484,13 @@ void keep_bytes(ReportSide& side, std::int64_t from) {
   std::uint64_t start = static_cast<std::uint64_t>(std::max<std::int64_t>(from, 0));
   start = std::max({start, side.bytes_from, side.count > report_window ? side.count - report_window : 0});
   ReportText* kept[report_window];
-  std::size_t texts = 0, total = 0;
+  std::size_t texts = 0;  // at most report_window, of feature_bytes at most: they fit kept_bytes_room
   for (std::uint64_t index = start; index < side.count; ++index) {
     ReportText* text = held(side, static_cast<std::int64_t>(index));
     if (text == nullptr) continue;
     kept[texts++] = text;
-    total += text->size;
   }
-  std::vector<char>& copies = side.copies[1 - side.copies_in_use];
-  if (copies.size() < total + 1) copies.resize(total + 1);
-  char* at = copies.data();
+  char* at = side.copies[1 - side.copies_in_use];
   for (std::size_t k = 0; k < texts; ++k) {
     std::memcpy(at, kept[k]->data, kept[k]->size);
     kept[k]->data = at;
@@ -504,6 +503,28 @@ void keep_bytes(ReportSide& side, std::int64_t from) {
 }
 
 }  // namespace
+
+void PairReportDeleter::operator()(PairReport* report) const {
+  if (report == nullptr) return;
+  std::free(report->kept_memory);
+  delete report;
+}
+
+PairReportPointer create_pair_report(const ReportSettings& settings) {
+  PairReportPointer report(new (std::nothrow) PairReport);
+  if (!report) return report;
+  report->settings = settings;
+  // malloc leaves the pages untouched, so that they count only once used.
+  report->kept_memory = static_cast<char*>(std::malloc(4 * kept_bytes_room));
+  if (report->kept_memory == nullptr) return PairReportPointer();
+  char* room = report->kept_memory;
+  for (ReportSide* side : {&report->original, &report->translation})
+    for (char*& copies : side->copies) {
+      copies = room;
+      room += kept_bytes_room;
+    }
+  return report;
+}
 
 void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations,
                std::size_t count) {

@@ -20,8 +20,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "line_source.h"
 #include "text_features.h"
@@ -92,9 +92,13 @@ struct ReportSide {
   std::uint64_t count = 0;          // texts taken, the batch's among them
   std::uint64_t bytes_from = 0;     // texts before this one and before the batch no longer have their bytes
   ReportText texts[report_window];
-  std::vector<char> copies[2];  // the kept bytes; one in use, by turns
+  char* copies[2] = {};  // room for the kept bytes, kept_bytes_room each; one in use, by turns
   int copies_in_use = 0;
 };
+
+// The most bytes a side keeps at once: the first feature_bytes of every text
+// in its window.
+constexpr std::size_t kept_bytes_room = report_window * feature_bytes;
 
 // What the whole signatures said of one pair.
 struct JudgedPair {
@@ -112,6 +116,7 @@ QuickLimits quick_limits_of(const ReportSettings& settings);
 
 struct PairReport {
   ReportSettings settings;
+  char* kept_memory = nullptr;  // the sides' copies, four times kept_bytes_room
   QuickLimits quick_limits;
   ReportSide original, translation;
   std::int64_t offset = 0;         // pair i's original matches translation i + offset
@@ -146,6 +151,18 @@ struct PairReport {
   std::size_t finding_count = 0;
   std::uint64_t shifts_found = 0;  // all shift findings, kept or only counted
 };
+
+// Ends a report made by create_pair_report.
+struct PairReportDeleter {
+  void operator()(PairReport* report) const;
+};
+using PairReportPointer = std::unique_ptr<PairReport, PairReportDeleter>;
+
+// A new report with all the memory it will ever use, so that it cannot run
+// out half-way: its state, and room for the bytes it keeps, which is only
+// reserved (no page of it is touched before it is needed). Null when the
+// memory cannot be had.
+PairReportPointer create_pair_report(const ReportSettings& settings = {});
 
 // Takes the next `count` pairs, in order: originals[i] with translations[i].
 // Their texts need stay valid only during the call.

@@ -74,6 +74,10 @@ bool is_character_device(FileHandle file);
 // True when the file is a file on disk: not a device, a pipe or a console.
 bool is_disk_file(FileHandle file);
 
+// True when the file has a name that an identity check can match: a file on
+// disk, or a named pipe (a FIFO) on POSIX.
+bool is_named_file(FileHandle file);
+
 // True when `path` names the open file `file`, under any name or link.
 bool is_same_file(FileHandle file, const std::string& path);
 
@@ -90,15 +94,25 @@ SystemError check_replaceable(const std::string& path);
 // name is taken. It gets the permission bits of the file at `model` when that
 // is a file, else the default ones (0666 less the umask on POSIX). Until
 // commit_file or remove_file, an interrupt of the run (Ctrl-C, SIGTERM,
-// SIGHUP, closing the console) removes it and ends the run.
+// SIGHUP, SIGQUIT, closing the console) removes it and ends the run.
 SystemError create_new_file(const std::string& path, const std::string& model, FileHandle& file);
 
+// Writes what the system holds of the open file to the disk, so that a power
+// cut after it cannot leave the file short.
+SystemError sync_file(FileHandle file);
+
 // Renames the closed file `from` to `to`, replacing what is there, in one
-// step; from then on an interrupt removes nothing.
+// step, and has the rename written to the disk; from then on an interrupt
+// removes nothing. A folder the system will not flush changes nothing: the
+// rename is done.
 SystemError commit_file(const std::string& from, const std::string& to);
 
 // Removes the closed file `path`, made by create_new_file.
 void remove_file(const std::string& path);
+
+// Removes the file create_new_file made, if it is neither committed nor
+// removed yet: the last thing a run that has run out of memory does.
+void remove_new_file();
 
 // The full path of `name` in the current folder.
 std::string full_path(const std::string& name);

@@ -36,7 +36,7 @@ bool write_stream(std::FILE* stream, std::string_view text) {
 // are blocked while it changes, so that the handler sees it whole.
 char interrupt_removes[PATH_MAX];
 volatile std::sig_atomic_t interrupt_removes_set = 0;
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Removes the new file, then ends the run by the same signal, as if no
 // handler had been there (SA_RESETHAND put the default back).
@@ -159,6 +159,11 @@ bool is_disk_file(FileHandle file) {
   return file_status(file, info) && S_ISREG(info.st_mode);
 }
 
+bool is_named_file(FileHandle file) {
+  struct stat info;
+  return file_status(file, info) && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode));
+}
+
 bool is_same_file(FileHandle file, const std::string& path) {
   struct stat open_info, path_info;
   return file_status(file, open_info) && stat(path.c_str(), &path_info) == 0 &&
@@ -201,16 +206,38 @@ SystemError create_new_file(const std::string& path, const std::string& model, F
   return no_error;
 }
 
+SystemError sync_file(FileHandle file) {
+  while (fsync(static_cast<int>(file)) != 0)
+    if (errno != EINTR) return errno;
+  return no_error;
+}
+
 SystemError commit_file(const std::string& from, const std::string& to) {
-  EndingSignalsBlocked blocked;
-  if (rename(from.c_str(), to.c_str()) != 0) return errno;
-  interrupt_removes_set = 0;
+  {
+    EndingSignalsBlocked blocked;
+    if (rename(from.c_str(), to.c_str()) != 0) return errno;
+    interrupt_removes_set = 0;
+  }
+  // The folder's new entry, on the disk too; some file systems refuse.
+  std::string::size_type slash = to.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    sync_file(fd);
+    ::close(fd);
+  }
   return no_error;
 }
 
 void remove_file(const std::string& path) {
   EndingSignalsBlocked blocked;
   unlink(path.c_str());
+  interrupt_removes_set = 0;
+}
+
+void remove_new_file() {
+  EndingSignalsBlocked blocked;
+  if (interrupt_removes_set) unlink(interrupt_removes);
   interrupt_removes_set = 0;
 }
 

@@ -113,6 +113,7 @@ bool is_directory(const std::wstring& name) {
 // removed. The console's control handler runs on a thread of its own, so the
 // name is only read and changed under the lock.
 CRITICAL_SECTION interrupt_lock;
+bool interrupt_lock_made = false;
 std::wstring interrupt_removes;
 
 // Ctrl-C, Ctrl-Break, closing the window, logging off: the new file goes
@@ -215,6 +216,8 @@ bool is_disk_file(FileHandle file) {
   return file != no_file && GetFileType(to_handle(file)) == FILE_TYPE_DISK;
 }
 
+bool is_named_file(FileHandle file) { return is_disk_file(file); }
+
 bool is_same_file(FileHandle file, const std::string& path) {
   FileIdentity open_info, path_info;
   if (file == no_file || !file_identity(to_handle(file), open_info)) return false;
@@ -252,11 +255,10 @@ SystemError check_replaceable(const std::string& path) {
 }
 
 SystemError create_new_file(const std::string& path, const std::string&, FileHandle& file) {
-  static bool handling = false;
-  if (!handling) {
+  if (!interrupt_lock_made) {
     InitializeCriticalSection(&interrupt_lock);
     SetConsoleCtrlHandler(on_console_event, TRUE);
-    handling = true;
+    interrupt_lock_made = true;
   }
   std::wstring name = wide_name(path);
   EnterCriticalSection(&interrupt_lock);
@@ -270,9 +272,14 @@ SystemError create_new_file(const std::string& path, const std::string&, FileHan
   return error;
 }
 
+SystemError sync_file(FileHandle file) {
+  return FlushFileBuffers(to_handle(file)) ? no_error : last_error();
+}
+
 SystemError commit_file(const std::string& from, const std::string& to) {
   EnterCriticalSection(&interrupt_lock);
-  SystemError error = MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(), MOVEFILE_REPLACE_EXISTING)
+  SystemError error = MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                           ? no_error
                           : last_error();
   if (error == no_error) interrupt_removes.clear();
@@ -283,6 +290,14 @@ SystemError commit_file(const std::string& from, const std::string& to) {
 void remove_file(const std::string& path) {
   EnterCriticalSection(&interrupt_lock);
   DeleteFileW(wide_name(path).c_str());
+  interrupt_removes.clear();
+  LeaveCriticalSection(&interrupt_lock);
+}
+
+void remove_new_file() {
+  if (!interrupt_lock_made) return;  // no new file was made
+  EnterCriticalSection(&interrupt_lock);
+  if (!interrupt_removes.empty()) DeleteFileW(interrupt_removes.c_str());
   interrupt_removes.clear();
   LeaveCriticalSection(&interrupt_lock);
 }

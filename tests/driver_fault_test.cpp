@@ -2,11 +2,13 @@
 // random bytes, huge lines. Each checks the message, the exit status and that
 // what was written before a failure is intact.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -178,6 +180,51 @@ TEST_F(LinemendRun, AKeptLineTooLongForMemoryIsAReadError) {
              cannot("o.txt", "read", "Cannot allocate memory"), 1, fixed_header);
 }
 
+// Memory that runs out at any point of a run, under a limit stepped from the
+// least that starts the program to what a whole run needs: a long original
+// text, then texts the report keeps. Every run ends by itself, with 0 or 1
+// and the memory named, and leaves no new file.
+TEST_F(LinemendRun, MemoryRunningOutAnywhereEndsTheRunCleanly) {
+  SKIP_UNLESS_NATIVE();
+  if (!memory_is_measurable) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+  std::string original = std::string(6 << 20, 'x') + "\n", translation = "a\n";
+  for (int i = 0; i < 300; ++i) {
+    original += "text " + std::to_string(i) + std::string(5000, 'o') + "\n";
+    translation += "texte " + std::to_string(i) + std::string(5500, 't') + "\n";
+  }
+  write("o.txt", original);
+  write("t.txt", translation);
+  const std::string whole = model_fixed_file(original, translation);
+  std::string().swap(original);
+  std::string().swap(translation);
+  malloc_trim(0);
+  RunOptions options;
+  options.memory_limit = 1 << 20;
+  while (run({"--version"}, options).status != 0 && options.memory_limit < (256 << 20))
+    options.memory_limit += 256 << 10;
+  int completed = 0, failed = 0;
+  for (; completed == 0 && options.memory_limit < (256 << 20); options.memory_limit += 256 << 10) {
+    SCOPED_TRACE("limit " + std::to_string(options.memory_limit >> 10) + " KiB");
+    write("fixed.txt", precious);
+    RunResult result = run({"o.txt", "t.txt"}, options);
+    ASSERT_TRUE(result.status == 0 || result.status == 1) << result.status << ": " << result.err;
+    ASSERT_TRUE(temporary_files().empty());
+    if (result.status == 0) {
+      ++completed;
+      EXPECT_EQ(fixed(), whole);
+    } else {
+      ++failed;
+      EXPECT_TRUE(result.err.find("Cannot allocate memory\n") != std::string::npos ||
+                  result.err == "linemend: memory exhausted\n")
+          << result.err;
+      std::string now = fixed();
+      EXPECT_TRUE(now == precious || now == whole.substr(0, now.size())) << now.size() << " bytes";
+    }
+  }
+  EXPECT_EQ(completed, 1);
+  EXPECT_GT(failed, 10);
+}
+
 // Every byte printed on a stream that is one of the run's files would land in
 // that file: the check comes first, on every invocation, before anything is
 // printed, and no file changes beyond what the shell did before the start.
@@ -232,6 +279,28 @@ TEST_F(LinemendRun, ConsoleRedirectedIntoARunFileIsRefused) {
     EXPECT_EQ(fixed(), emptied ? "" : precious);
     EXPECT_EQ(read("o.txt"), original);
     EXPECT_EQ(read("t.txt"), translation);
+    EXPECT_TRUE(temporary_files().empty());
+  }
+}
+
+// A FIFO is a run's file too: standard output into the FIFO that is an input
+// would read the banner back, and into a FIFO named fixed.txt it would feed
+// whatever reads there. Neither is opened.
+TEST_F(LinemendRun, ConsoleIntoAFifoOfTheRunIsRefused) {
+  SKIP_UNLESS_NATIVE();
+  write("t.txt", "a\n");
+  ASSERT_EQ(mkfifo(path("p").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(path("fixed.txt").c_str(), 0600), 0);
+  const std::string message = "Error: the console output is redirected to fixed.txt or an input file.\n";
+  for (const char* target : {"p", "fixed.txt"}) {
+    SCOPED_TRACE(target);
+    RunOptions options;
+    options.stdout_path = path(target);
+    options.stdout_redirect = Redirect::read_write;  // "1<>": a FIFO opened so does not wait
+    RunResult result = run({"p", "t.txt"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, message);
+    EXPECT_TRUE(std::filesystem::is_fifo(path("fixed.txt")));
     EXPECT_TRUE(temporary_files().empty());
   }
 }
@@ -300,12 +369,12 @@ TEST_F(NumberedInputs, ConsoleWhoseReaderHasGoneStillWritesFixedTxt) {
   expect_run(run({"o.txt", "t.txt"}, options), "", "", 1, model_fixed_file(original_, translation_));
 }
 
-// Ctrl-C or a kill part-way, the translation a pipe that pauses: the new file
-// goes, the earlier fixed.txt stays, and the run ends by that signal.
+// Ctrl-C, Ctrl-\ or a kill part-way, the translation a pipe that pauses: the
+// new file goes, the earlier fixed.txt stays, and the run ends by that signal.
 TEST_F(NumberedInputs, AnInterruptedRunKeepsTheEarlierFixedTxt) {
   SKIP_UNLESS_NATIVE();
   write_inputs(5000);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal_number));
     write("fixed.txt", precious);
     std::filesystem::remove(path("t.fifo"));
@@ -320,6 +389,74 @@ TEST_F(NumberedInputs, AnInterruptedRunKeepsTheEarlierFixedTxt) {
     EXPECT_EQ(fixed(), precious);
     EXPECT_TRUE(temporary_files().empty());
   }
+}
+
+// A run started with a signal ignored (nohup, trap '' TERM) is meant to go on
+// when it comes: it completes.
+TEST_F(NumberedInputs, ASignalIgnoredAtTheStartStaysIgnored) {
+  SKIP_UNLESS_NATIVE();
+  write_inputs(5000);
+  FifoWriter translation(path("t.fifo"), {{translation_.substr(0, 100000)}, {translation_.substr(100000)}},
+                         1000);
+  RunOptions options;
+  options.ignored_signals = {SIGTERM};
+  options.kill_signal = SIGTERM;
+  options.kill_after_ms = 400;
+  expect_run(run({"o.txt", "t.fifo"}, options), banner("o.txt", "t.fifo") + console(done_message), "", 0,
+             model_fixed_file(original_, translation_));
+}
+
+// The rename that puts the new file in place fails (fixed.txt became a
+// folder while the run waited on its translation): the new file goes too.
+TEST_F(LinemendRun, TheNewFileGoesWhenTheRenameFails) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\nB\nC\n");
+  write("fixed.txt", precious);
+  ASSERT_EQ(mkfifo(path("t.fifo").c_str(), 0600), 0);
+  std::thread translator([this] {
+    int fd = open(path("t.fifo").c_str(), O_WRONLY);  // waits for the run to open it
+    if (fd < 0) return;
+    if (::write(fd, "a\nb\n", 4) != 4) std::abort();
+    for (int tries = 0; temporary_files().empty() && tries < 3000; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::filesystem::remove(path("fixed.txt"));
+    std::filesystem::create_directory(path("fixed.txt"));
+    if (::write(fd, "c\n", 2) != 2) std::abort();  // the last pair: the run goes on to the rename
+    close(fd);
+  });
+  RunResult result = run({"o.txt", "t.fifo"});
+  translator.join();
+  EXPECT_EQ(result.out, banner("o.txt", "t.fifo") + console("\nError creating fixed.txt.\n"));
+  EXPECT_EQ(result.err, cannot("fixed.txt", "create", "Is a directory"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read("fixed.txt"), "<folder>");
+  EXPECT_TRUE(temporary_files().empty());
+}
+
+// After a failure only failure lines follow: no report of a run whose
+// fixed.txt was not written, though the translation ran out.
+TEST_F(LinemendRun, AfterAFailedWriteOnlyFailuresAreSaid) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\nB\nC\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  RunOptions options;
+  options.file_size_limit = 50;
+  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(writing_error),
+             cannot("fixed.txt", "write", "File too large"), 1, precious);
+}
+
+// The new file's bytes that cannot be flushed to the disk are a write error:
+// the old fixed.txt stays.
+TEST_F(LinemendRun, ANewFileThatCannotBeFlushedIsAWriteError) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  RunOptions options = failing_reads("/none", 0);
+  options.environment.push_back("FAIL_FSYNC=1");
+  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(writing_error),
+             cannot("fixed.txt", "write", "Input/output error"), 1, precious);
 }
 
 // Two runs in one folder at once: each writes its own new file, and fixed.txt

@@ -573,6 +573,7 @@ TEST_F(LinemendRun, Utf16WithoutAMarkIsWarnedOf) {
       {"latin, little-endian, original", wide_text(latin, 2, false, false), latin, "o.txt"},
       {"latin, big-endian, translation", latin, wide_text(latin, 2, true, false), "t.txt"},
       {"cjk, little-endian", cjk, latin, "o.txt"},
+      {"one short line", wide_text("Neues Spiel\r\n", 2, false, false), latin, "o.txt"},
       {"both", wide_text(latin, 2, true, false), wide_text(latin, 2, false, false), "both"},
   };
   for (const auto& c : cases) {
@@ -591,7 +592,7 @@ TEST_F(LinemendRun, Utf16WithoutAMarkIsWarnedOf) {
   // for UTF-16.
   for (const std::string& text : {"Datei \xf6"
                                   "ffnen\r\n\xc4nderung\r\n"s,
-                                  "A\0B\nC\0\n"s, "name\0value\r\n"s,
+                                  "A\0B\nC\0\n"s, "name\0value\r\n"s, "\n\0a b//aaaa"s,
                                   "\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\n\xe7\xb6\x9a\xe3\x81\x8d\n"s}) {
     write("o.txt", text);
     write("t.txt", text);

@@ -60,10 +60,11 @@ TEST(EncodingTest, Utf16WithoutAMarkIsSeenInEitherByteOrder) {
     for (bool big_endian : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (big_endian ? ", big-endian" : ", little-endian"));
       std::string bytes = utf16(c.text, big_endian);
-      EXPECT_TRUE(looks_like_utf16(bytes));
+      EXPECT_TRUE(looks_like_utf16(bytes, true));
       std::string long_text;
       while (long_text.size() < 3 * utf16_sample_size) long_text += bytes;
-      EXPECT_TRUE(looks_like_utf16(long_text)) << "cut at any unit";
+      EXPECT_TRUE(looks_like_utf16(long_text, false)) << "cut at any unit";
+      EXPECT_TRUE(looks_like_utf16(long_text + "x", false)) << "an odd size beyond the sample";
     }
   }
 }
@@ -83,7 +84,21 @@ TEST(EncodingTest, Utf8AndAnsiTextIsNeverUtf16) {
       "",
       "x",
   };
-  for (const std::string& text : cases) EXPECT_FALSE(looks_like_utf16(text)) << testing::PrintToString(text);
+  for (const std::string& text : cases)
+    EXPECT_FALSE(looks_like_utf16(text, true)) << testing::PrintToString(text);
+}
+
+// A few bytes with a NUL among them are no evidence of UTF-16; a real UTF-16
+// file of one short line is.
+TEST(EncodingTest, Utf16IsToldOnlyFromEnoughText) {
+  const std::string one_line = utf16(u"Neues Spiel\r\n", false);
+  EXPECT_TRUE(looks_like_utf16(one_line, true));
+  EXPECT_TRUE(looks_like_utf16(utf16(u"Neues Spiel\r\n", true), true));
+  EXPECT_TRUE(looks_like_utf16(utf16(u"Speicher", false), true)) << "eight units";
+  EXPECT_FALSE(looks_like_utf16(utf16(u"Spieler", false), true)) << "seven units";
+  EXPECT_FALSE(looks_like_utf16("\n\0a b//aaaa"s, true)) << "eleven bytes";
+  EXPECT_FALSE(looks_like_utf16(one_line + "x", true)) << "half a unit at the end of the file";
+  EXPECT_TRUE(looks_like_utf16(one_line + "x", false)) << "more of the file to come";
 }
 
 // The bytes the fault tests feed linemend: uniform, and rich in line ends,
@@ -95,7 +110,7 @@ TEST(EncodingTest, RandomBytesAreNeverUtf16) {
     std::string bytes(utf16_sample_size, '\0');
     for (char& c : bytes)
       c = round % 2 == 0 ? static_cast<char>(random() & 0xff) : alphabet[random() % alphabet.size()];
-    EXPECT_FALSE(looks_like_utf16(bytes)) << "round " << round;
+    EXPECT_FALSE(looks_like_utf16(bytes, false)) << "round " << round;
   }
 }
 
@@ -134,7 +149,7 @@ TEST(EncodingTest, InstalledCatalogsAreNeverUtf16) {
     for (const std::string& line : catalog_texts(found.gl_pathv[i])) text += line + "\n";
     if (text.empty()) continue;
     ++files;
-    EXPECT_FALSE(looks_like_utf16(text)) << found.gl_pathv[i];
+    EXPECT_FALSE(looks_like_utf16(text, true)) << found.gl_pathv[i];
   }
   globfree(&found);
   EXPECT_GT(files, 0u);

@@ -1,7 +1,10 @@
 // Preloaded into linemend by the fault tests to make a read fail part-way
 // through an input: read() on the file whose path ends in $FAIL_READ_PATH
-// succeeds $FAIL_READ_AFTER times, then fails with EIO.
+// succeeds $FAIL_READ_AFTER times, then fails with EIO. With $FAIL_FSYNC set,
+// every fsync() of a file (not of a folder) fails with EIO, as on a disk
+// that has lost the written pages.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,4 +29,15 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
     }
   }
   return real_read(fd, buffer, size);
+}
+
+extern "C" int fsync(int fd) {
+  using Sync = int (*)(int);
+  static const Sync real_fsync = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+  struct stat info;
+  if (std::getenv("FAIL_FSYNC") != nullptr && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return real_fsync(fd);
 }

@@ -40,7 +40,7 @@ struct Found {
 
 // Runs the report on the pairs the files make, `batch` pairs at a time.
 Found report_on(const Files& files, std::size_t batch = 256) {
-  auto report = std::make_unique<PairReport>();
+  PairReportPointer report = create_pair_report();
   std::size_t pairs = std::min(files.original.size(), files.translation.size());
   std::vector<KeptLine> originals(batch), translations(batch);
   for (std::size_t at = 0; at < pairs; at += batch) {

@@ -86,8 +86,10 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
     for (int fd = 3; fd < 1024; ++fd) close(fd);  // nothing of the test's own, pipes included
     if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
-    std::signal(SIGPIPE, SIG_DFL);  // this process may ignore them; a shell does not
-    std::signal(SIGXFSZ, SIG_DFL);
+    // This process may ignore some; a shell does not, unless told to.
+    for (int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+      std::signal(signal_number, SIG_DFL);
+    for (int signal_number : options.ignored_signals) std::signal(signal_number, SIG_IGN);
     if (options.file_size_limit > 0) {
       rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                    static_cast<rlim_t>(options.file_size_limit)};

@@ -55,6 +55,7 @@ struct RunOptions {
   long long file_size_limit = 0;         // largest file the program may write; 0 for no limit
   long long memory_limit = 0;            // largest address space it may have; 0 for no limit
   int umask = -1;                        // the umask to start it with; -1 for this process's
+  std::vector<int> ignored_signals;      // signals it is started with ignored, as nohup does
   int kill_signal = 0;                   // a signal to send it part-way...
   int kill_after_ms = 0;                 // ...this long after its start
 };
