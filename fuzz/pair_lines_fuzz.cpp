@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   write_header(writer);
   PairReportPointer report = create_pair_report();
-  PairingOutcome outcome = pair_lines(original_source, translation_source, writer, *report);
+  PairingOutcome outcome = pair_lines(original_source, translation_source, &writer, *report);
   finish_report(*report);
   count_leftover(original_source, translation_source, outcome);
   bool read_ok = !read_failed(original_source) && !read_failed(translation_source);

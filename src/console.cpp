@@ -6,6 +6,7 @@ namespace linemend {
 Console open_console() {
   Console console;
   console.output_is_terminal = output_is_terminal();
+  console.errors_join_output = is_same_file(standard_output(), standard_error());
   return console;
 }
 
@@ -31,6 +32,7 @@ void end_open_line(Console& console) {
 }  // namespace
 
 void print_error_line(Console& console, std::string_view line) {
+  if (console.errors_join_output && !console.at_line_start) print(console, "\n");
   end_open_line(console);
   console.streams.write_error(std::string(line) + "\n");
 }
@@ -45,11 +47,11 @@ bool console_closes_unread(const ConsoleFacts& facts) {
   return facts.processes == 1 && facts.streams_on_console && !facts.no_wait_asked;
 }
 
-void wait_before_closing(Console& console, const ConsoleFacts& facts, const std::string& written_to,
-                         bool (*wait)()) {
+void wait_before_closing(Console& console, const ConsoleFacts& facts, const std::string& written,
+                         const std::string& written_to, bool (*wait)()) {
   if (!console_closes_unread(facts)) return;
   end_open_line(console);
-  if (!written_to.empty()) print(console, "fixed.txt was written to " + written_to + "\n");
+  if (!written_to.empty()) print(console, written + " was written to " + written_to + "\n");
   print(console, "Press Enter to close this window.");
   flush(console);
   wait();

@@ -21,7 +21,8 @@ struct ConsoleStreams {
 
 struct Console {
   ConsoleStreams streams;
-  bool output_is_terminal = false;  // a terminal or console, where the prompt follows the last byte
+  bool output_is_terminal = false;   // a terminal or console, where the prompt follows the last byte
+  bool errors_join_output = false;   // standard error is the same pipe or file (2>&1)
   bool at_line_start = true;        // the last byte printed on standard output ended a line
   bool output_failed = false;       // a write or flush of standard output failed
 };
@@ -35,8 +36,9 @@ void print(Console& console, std::string_view text);
 // Flushes standard output, so that what was printed shows now.
 void flush(Console& console);
 
-// Writes one line on standard error, after ending a terminal's line that a
-// message left open; a failure there changes nothing else.
+// Writes one line on standard error, after ending the line a message left
+// open where the two streams meet (a terminal, or one pipe or file); a
+// failure there changes nothing else.
 void print_error_line(Console& console, std::string_view line);
 
 // Ends a terminal's line that a message left open, and flushes; called last.
@@ -52,11 +54,11 @@ int exit_status(const Console& console, int status);
 // set.
 bool console_closes_unread(const ConsoleFacts& facts);
 
-// When the console closes unread: says where fixed.txt went (when
-// `written_to` is not empty) and waits for Enter through `wait` (the
-// platform's wait_for_enter); a wait that fails ends at once.
-void wait_before_closing(Console& console, const ConsoleFacts& facts, const std::string& written_to,
-                         bool (*wait)() = wait_for_enter);
+// When the console closes unread: says where the fixed file `written` went
+// (when `written_to`, its full path, is not empty) and waits for Enter through
+// `wait` (the platform's wait_for_enter); a wait that fails ends at once.
+void wait_before_closing(Console& console, const ConsoleFacts& facts, const std::string& written,
+                         const std::string& written_to, bool (*wait)() = wait_for_enter);
 
 }  // namespace linemend
 

@@ -27,13 +27,15 @@ std::string counted(std::uint64_t count, std::string_view one, std::string_view 
 }
 
 // "WHAT after N pairs; M texts of the SIDE from this line on are not in
-// fixed.txt".
+// FIXED".
 std::string left_over_line(std::string_view file, std::uint64_t line, std::string_view what,
-                           std::uint64_t pairs, std::uint64_t texts, std::string_view side) {
+                           std::uint64_t pairs, std::uint64_t texts, std::string_view side,
+                           std::string_view fixed) {
   std::string rest = " of the " + std::string(side) + " from this line on ";
   return diagnostic(file, line, "warning",
                     std::string(what) + " after " + counted(pairs, "pair", "pairs") + "; " +
-                        counted(texts, "text" + rest + "is", "texts" + rest + "are") + " not in fixed.txt");
+                        counted(texts, "text" + rest + "is", "texts" + rest + "are") + " not in " +
+                        std::string(fixed));
 }
 
 }  // namespace
@@ -42,26 +44,35 @@ std::string failure_line(std::string_view file, std::string_view action, SystemE
   return diagnostic(file, 0, "cannot " + std::string(action), error_text(error));
 }
 
+std::string program_line(std::string_view text) { return "linemend: " + std::string(text); }
+
+std::string ignored_arguments_line() { return program_line("warning: arguments after the second file are ignored"); }
+
+std::string wide_text_line(std::string_view file, std::string_view encoding) {
+  return diagnostic(file, 0, "error",
+                    "this is " + std::string(encoding) + " text; save it as UTF-8 or ANSI and run again");
+}
+
 std::string unmarked_utf16_line(std::string_view file) {
   return diagnostic(file, 0, "warning",
                     "this looks like UTF-16 text without a byte-order mark; save it as UTF-8 and run again");
 }
 
 std::string translation_ran_out_line(std::string_view original, std::uint64_t line, std::uint64_t pairs,
-                                     std::uint64_t texts) {
-  return left_over_line(original, line, "the translation ran out", pairs, texts, "original");
+                                     std::uint64_t texts, std::string_view fixed) {
+  return left_over_line(original, line, "the translation ran out", pairs, texts, "original", fixed);
 }
 
 std::string translation_ran_out_uncounted_line(std::string_view original, std::uint64_t line,
-                                               std::uint64_t pairs) {
+                                               std::uint64_t pairs, std::string_view fixed) {
   return diagnostic(original, line, "warning",
                     "the translation ran out after " + counted(pairs, "pair", "pairs") +
-                        "; the original's texts from this line on are not in fixed.txt");
+                        "; the original's texts from this line on are not in " + std::string(fixed));
 }
 
 std::string original_ended_line(std::string_view translation, std::uint64_t line, std::uint64_t pairs,
-                                std::uint64_t texts) {
-  return left_over_line(translation, line, "the original ended", pairs, texts, "translation");
+                                std::uint64_t texts, std::string_view fixed) {
+  return left_over_line(translation, line, "the original ended", pairs, texts, "translation", fixed);
 }
 
 std::string shift_line(std::string_view translation, std::uint64_t translation_line,

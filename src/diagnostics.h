@@ -3,8 +3,10 @@
 //   linemend: FILE: cannot ACTION: REASON
 //   linemend: FILE:LINE: warning: TEXT
 //   linemend: FILE:LINE: note: TEXT
-// FILE is the argument as the user gave it, or fixed.txt. No line break is
-// added: the console writes each as a line.
+//   linemend: FILE: error: TEXT
+//   linemend: TEXT
+// FILE is the argument as the user gave it, or the fixed file. No line break
+// is added: the console writes each as a line.
 #ifndef LINEMEND_DIAGNOSTICS_H_
 #define LINEMEND_DIAGNOSTICS_H_
 
@@ -19,23 +21,34 @@ namespace linemend {
 // "linemend: FILE: cannot ACTION: REASON", REASON the system's own words.
 std::string failure_line(std::string_view file, std::string_view action, SystemError error);
 
+// "linemend: TEXT": why the command line was not understood, or another
+// fault that belongs to no file.
+std::string program_line(std::string_view text);
+
+// Arguments after the second file are ignored.
+std::string ignored_arguments_line();
+
+// An input that begins with the mark of `encoding` ("UTF-16", "UTF-32"),
+// refused.
+std::string wide_text_line(std::string_view file, std::string_view encoding);
+
 // An input whose first bytes read as UTF-16 without a byte-order mark.
 std::string unmarked_utf16_line(std::string_view file);
 
 // The translation ran out after `pairs` pairs: `texts` original texts, from
-// line `line` of `original` on, are not in fixed.txt.
+// line `line` of `original` on, are not in the fixed file `fixed`.
 std::string translation_ran_out_line(std::string_view original, std::uint64_t line, std::uint64_t pairs,
-                                     std::uint64_t texts);
+                                     std::uint64_t texts, std::string_view fixed);
 
 // The same when the original's texts were not counted (a pipe or device
 // that is not read further, or a read that failed).
 std::string translation_ran_out_uncounted_line(std::string_view original, std::uint64_t line,
-                                               std::uint64_t pairs);
+                                               std::uint64_t pairs, std::string_view fixed);
 
 // The original ended after `pairs` pairs: `texts` translation texts, from
-// line `line` of `translation` on, are not in fixed.txt.
+// line `line` of `translation` on, are not in the fixed file `fixed`.
 std::string original_ended_line(std::string_view translation, std::uint64_t line, std::uint64_t pairs,
-                                std::uint64_t texts);
+                                std::uint64_t texts, std::string_view fixed);
 
 // The pairs look shifted from the pair of translation line `translation_line`
 // and original line `original_line` on.

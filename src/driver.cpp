@@ -1,9 +1,11 @@
-// The run, in order: a check that neither console stream is one of the run's
-// files, the arguments (help, version, usage), both inputs opened, banner and
-// notice, checks that fixed.txt is not an input and that neither input is
-// UTF-16 or UTF-32, the new fixed.txt created, the pairs, reading on to
-// count what is left, fixed.txt put in place, closing, the closing message,
-// then the report on standard error.
+// The run, in order: the arguments read, a check that neither console stream
+// is one of the run's files, help, version or usage, both inputs opened,
+// banner and notice, checks that the fixed file is not an input and that
+// neither input is UTF-16 or UTF-32, the new fixed file created, the pairs,
+// reading on to count what is left, the fixed file put in place, closing,
+// the closing message, then the report on standard error. A --check run does
+// the same but writes, names and checks no fixed file, and says everything
+// on standard error.
 #include "driver.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "arguments.h"
 #include "console.h"
 #include "diagnostics.h"
 #include "fixed_file.h"
@@ -24,8 +27,6 @@ namespace linemend {
 namespace {
 
 constexpr std::string_view usage_line = "Syntax: LINEMEND original.txt translation.txt\n";
-constexpr std::string_view redirected_message =
-    "Error: the console output is redirected to fixed.txt or an input file.\n";
 
 constexpr std::string_view help_text =
     "\n"
@@ -42,28 +43,39 @@ constexpr std::string_view help_text =
     "where the pairs look shifted (a text missing, doubled, joined or split)\n"
     "and what one file has left when the other ends.\n"
     "\n"
-    "  -h, --help   show this help\n"
-    "  --version    show the version\n"
+    "Options go before the two files:\n"
+    "  --check            read both files and report as a run would, but write\n"
+    "                     nothing and print nothing on standard output\n"
+    "  -o FILE, --output FILE, --output=FILE\n"
+    "                     write FILE instead of fixed.txt\n"
+    "  --                 the options end: what follows are the two files\n"
+    "  -h, --help         show this help\n"
+    "  --version          show the version\n"
     "\n"
     "Exit status: 0 when the run completed, 1 after an error or when the\n"
-    "messages could not be written, 2 after the Syntax line. More in the\n"
-    "manual page (man linemend), or in README.txt beside linemend.exe.\n";
+    "messages could not be written, 2 after the Syntax line, 3 after --check\n"
+    "when the report holds a warning. More in the manual page (man linemend),\n"
+    "or in README.txt beside linemend.exe.\n";
 
 // How a run that opened its inputs ended.
 struct Ending {
   int status = exit_failed;
-  bool fixed_written = false;  // fixed.txt holds this run's pairs
+  bool fixed_written = false;  // the fixed file holds this run's pairs
 };
 
-// Whether `stream` is a file on disk or a FIFO that is one of the run's files: an
-// existing fixed.txt, or a file the first two arguments name (whether or not
-// it can be opened), under any name or link.
-bool is_run_file(FileHandle stream, const std::vector<std::string>& arguments) {
+// The message for a console stream that is one of the run's files.
+std::string redirected_message(const Arguments& arguments) {
+  if (arguments.request == Request::check)
+    return program_line("error: the console output is redirected to an input file") + "\n";
+  return "Error: the console output is redirected to " + arguments.output + " or an input file.\n";
+}
+
+// Whether `stream` is a file on disk or a FIFO that is one of the run's
+// files (whether or not it can be opened), under any name or link.
+bool is_run_file(FileHandle stream, const Arguments& arguments) {
   if (!is_named_file(stream)) return false;
-  if (is_same_file(stream, fixed_file_name)) return true;
-  for (std::size_t i = 1; i < arguments.size() && i <= 2; ++i)
-    if (is_same_file(stream, arguments[i])) return true;
-  return false;
+  return std::any_of(arguments.run_files.begin(), arguments.run_files.end(),
+                     [stream](const std::string& path) { return is_same_file(stream, path); });
 }
 
 // Closes both inputs.
@@ -73,22 +85,29 @@ void close_inputs(LineSource& original, LineSource& translation) {
 }
 
 // The line on standard error of each input that failed to be read.
-void report_read_errors(Console& console, const std::string& original_path, SystemError original_error,
-                        const std::string& translation_path, SystemError translation_error) {
+void report_read_errors(Console& console, const Arguments& arguments, SystemError original_error,
+                        SystemError translation_error) {
   if (original_error != no_error)
-    print_error_line(console, failure_line(original_path, "read", original_error));
+    print_error_line(console, failure_line(arguments.original, "read", original_error));
   if (translation_error != no_error)
-    print_error_line(console, failure_line(translation_path, "read", translation_error));
+    print_error_line(console, failure_line(arguments.translation, "read", translation_error));
 }
 
 // The report of a completed run, in order: encoding warnings, the places
 // where the pairs look shifted (left out when an input looks like UTF-16:
-// they would be noise), then what one side has left.
-void print_report(Console& console, const std::string& original_path, const std::string& translation_path,
-                  bool original_utf16, bool translation_utf16, const PairReport& report,
-                  const PairingOutcome& outcome, const std::optional<Leftover>& leftover) {
-  if (original_utf16) print_error_line(console, unmarked_utf16_line(original_path));
-  if (translation_utf16) print_error_line(console, unmarked_utf16_line(translation_path));
+// they would be noise), then what one side has left. Whether it holds a
+// warning.
+bool print_report(Console& console, const Arguments& arguments, bool original_utf16, bool translation_utf16,
+                  const PairReport& report, const PairingOutcome& outcome,
+                  const std::optional<Leftover>& leftover) {
+  const std::string &original_path = arguments.original, &translation_path = arguments.translation;
+  bool warned = false;
+  auto warn = [&](const std::string& line) {
+    print_error_line(console, line);
+    warned = true;
+  };
+  if (original_utf16) warn(unmarked_utf16_line(original_path));
+  if (translation_utf16) warn(unmarked_utf16_line(translation_path));
   if (!original_utf16 && !translation_utf16) {
     for (std::size_t i = 0; i < report.finding_count; ++i) {
       const Finding& finding = report.findings[i];
@@ -96,8 +115,7 @@ void print_report(Console& console, const std::string& original_path, const std:
         print_error_line(console, aligned_again_line(translation_path, finding.translation_line));
         continue;
       }
-      print_error_line(console, shift_line(translation_path, finding.translation_line, original_path,
-                                           finding.original_line));
+      warn(shift_line(translation_path, finding.translation_line, original_path, finding.original_line));
       if (finding.note)
         print_error_line(console,
                          passed_over_line(finding.lost_on_original ? original_path : translation_path,
@@ -107,46 +125,55 @@ void print_report(Console& console, const std::string& original_path, const std:
       print_error_line(console,
                        more_shifts_line(translation_path, report.shifts_found - most_shift_findings));
   }
-  if (!leftover) return;
+  if (!leftover) return warned;
   if (!leftover->original) {
-    print_error_line(
-        console, original_ended_line(translation_path, leftover->first_line, outcome.pairs, leftover->texts));
+    warn(original_ended_line(translation_path, leftover->first_line, outcome.pairs, leftover->texts,
+                             arguments.output));
   } else if (leftover->counted) {
-    print_error_line(console, translation_ran_out_line(original_path, leftover->first_line, outcome.pairs,
-                                                       leftover->texts));
+    warn(translation_ran_out_line(original_path, leftover->first_line, outcome.pairs, leftover->texts,
+                                  arguments.output));
   } else {
-    print_error_line(console,
-                     translation_ran_out_uncounted_line(original_path, leftover->first_line, outcome.pairs));
+    warn(translation_ran_out_uncounted_line(original_path, leftover->first_line, outcome.pairs,
+                                            arguments.output));
   }
+  return warned;
 }
 
-// Creates fixed.txt from the two open inputs, after the banner.
-Ending pair_into_fixed_file(Console& console, const std::string& original_path, LineSource& original,
-                            const std::string& translation_path, LineSource& translation) {
-  if (is_same_file(original.file, fixed_file_name) || is_same_file(translation.file, fixed_file_name)) {
-    print(console, "\nError: fixed.txt is one of the input files.\n");
+// Pairs the two open inputs, after the banner, into a new fixed file, or for
+// the report alone with --check.
+Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& original,
+                   LineSource& translation) {
+  bool checking = arguments.request == Request::check;
+  const std::string& output = arguments.output;
+  if (!checking && (is_same_file(original.file, output) || is_same_file(translation.file, output))) {
+    print(console, "\nError: " + output + " is one of the input files.\n");
     return Ending();
   }
   // Their lines would be pairs of bytes, every other one a NUL, or worse:
   // refused, not mangled. The original is named when both are.
-  for (auto [source, path] : {std::pair{&original, &original_path}, {&translation, &translation_path}}) {
+  for (auto [source, path] : {std::pair{&original, &arguments.original}, {&translation, &arguments.translation}}) {
     ByteOrderMark mark = starting_mark(*source);
-    if (mark == ByteOrderMark::utf16 || mark == ByteOrderMark::utf32) {
-      print(console, "\nError: '" + *path + "' is " + (mark == ByteOrderMark::utf16 ? "UTF-16" : "UTF-32") +
-                         " text. Save it as UTF-8 or ANSI and run again.\n");
-      return Ending();
+    if (mark != ByteOrderMark::utf16 && mark != ByteOrderMark::utf32) continue;
+    const char* encoding = mark == ByteOrderMark::utf16 ? "UTF-16" : "UTF-32";
+    if (checking) {
+      print_error_line(console, wide_text_line(*path, encoding));
+    } else {
+      print(console, "\nError: '" + *path + "' is " + encoding + " text. Save it as UTF-8 or ANSI and run again.\n");
     }
+    return Ending();
   }
   // The report's memory is had before the new file exists, or not at all.
   PairReportPointer report = create_pair_report();
   FixedFileWriter writer;
-  if (SystemError error = report ? create_fixed_file(writer) : error_out_of_memory; error != no_error) {
-    print(console, "\nError creating fixed.txt.\n");
-    print_error_line(console, failure_line(fixed_file_name, "create", error));
+  SystemError create_error = report ? no_error : error_out_of_memory;
+  if (!checking && create_error == no_error) create_error = create_fixed_file(writer, output);
+  if (create_error != no_error) {
+    if (!checking) print(console, "\nError creating " + output + ".\n");
+    print_error_line(console, checking ? program_line("memory exhausted") : failure_line(output, "create", create_error));
     return Ending();
   }
-  write_header(writer);
-  PairingOutcome outcome = pair_lines(original, translation, writer, *report);
+  if (!checking) write_header(writer);
+  PairingOutcome outcome = pair_lines(original, translation, checking ? nullptr : &writer, *report);
   finish_report(*report);
   // Errors of the pairing itself; one in reading on to count changes nothing.
   SystemError original_error = original.error, translation_error = translation.error;
@@ -154,11 +181,14 @@ Ending pair_into_fixed_file(Console& console, const std::string& original_path, 
   bool original_utf16 = reads_as_unmarked_utf16(original),
        translation_utf16 = reads_as_unmarked_utf16(translation);
 
-  SystemError write_error = close(writer), put_error = no_error;
-  if (write_error != no_error) {
-    discard(writer);
-  } else {
-    put_error = put_in_place(writer);
+  SystemError write_error = no_error, put_error = no_error;
+  if (!checking) {
+    write_error = close(writer);
+    if (write_error != no_error) {
+      discard(writer);
+    } else {
+      put_error = put_in_place(writer);
+    }
   }
   // A close that fails counts as a read error of that input.
   SystemError original_closed = close(original), translation_closed = close(translation);
@@ -166,88 +196,91 @@ Ending pair_into_fixed_file(Console& console, const std::string& original_path, 
   if (translation_error == no_error) translation_error = translation_closed;
 
   if (write_error != no_error || put_error != no_error) {
-    print(console,
-          write_error != no_error ? "\nError writing fixed.txt.\n" : "\nError creating fixed.txt.\n");
-    print_error_line(console, write_error != no_error ? failure_line(fixed_file_name, "write", write_error)
-                                                      : failure_line(fixed_file_name, "create", put_error));
-    report_read_errors(console, original_path, original_error, translation_path, translation_error);
+    print(console, (write_error != no_error ? "\nError writing " : "\nError creating ") + output + ".\n");
+    print_error_line(console, write_error != no_error ? failure_line(output, "write", write_error)
+                                                      : failure_line(output, "create", put_error));
+    report_read_errors(console, arguments, original_error, translation_error);
     return Ending();
   }
   if (original_error != no_error || translation_error != no_error) {
-    print(console, "\nError reading input files.\n");
-    report_read_errors(console, original_path, original_error, translation_path, translation_error);
-    return Ending{exit_failed, true};
+    if (!checking) print(console, "\nError reading input files.\n");
+    report_read_errors(console, arguments, original_error, translation_error);
+    return Ending{exit_failed, !checking};
   }
-  print(console, "Done. No guarantees.\n");
+  if (!checking) print(console, "Done. No guarantees.\n");
   flush(console);
-  print_report(console, original_path, translation_path, original_utf16, translation_utf16, *report, outcome,
-               leftover);
-  return Ending{exit_done, true};
+  bool warned = print_report(console, arguments, original_utf16, translation_utf16, *report, outcome, leftover);
+  return Ending{checking && warned ? exit_warned : exit_done, !checking};
 }
 
 // Everything after the check of the console streams.
-Ending run(Console& console, const std::vector<std::string>& arguments) {
-  if (arguments.size() == 2 &&
-      (arguments[1] == "--help" || arguments[1] == "-h" || is_system_help_option(arguments[1]))) {
-    print(console, usage_line);
-    print(console, help_text);
-    return Ending{exit_done, false};
+Ending run(Console& console, const Arguments& arguments) {
+  switch (arguments.request) {
+    case Request::help:
+      print(console, usage_line);
+      print(console, help_text);
+      return Ending{exit_done, false};
+    case Request::version:
+      print(console, "linemend " LINEMEND_VERSION "\n");
+      return Ending{exit_done, false};
+    case Request::usage:
+      print(console, usage_line);
+      if (!arguments.usage_error.empty()) print_error_line(console, program_line(arguments.usage_error));
+      return Ending{exit_usage, false};
+    case Request::pair:
+    case Request::check:
+      break;
   }
-  if (arguments.size() == 2 && arguments[1] == "--version") {
-    print(console, "linemend " LINEMEND_VERSION "\n");
-    return Ending{exit_done, false};
-  }
-  if (arguments.size() < 3) {
-    print(console, usage_line);
-    return Ending{exit_usage, false};
-  }
-  const std::string& original_path = arguments[1];
-  const std::string& translation_path = arguments[2];
+  bool checking = arguments.request == Request::check;
+  if (arguments.ignored) print_error_line(console, ignored_arguments_line());
 
   LineSource original, translation;
-  bool original_open = open(original, original_path);
-  bool translation_open = open(translation, translation_path);  // tried even if the first failed
+  bool original_open = open(original, arguments.original);
+  bool translation_open = open(translation, arguments.translation);  // tried even if the first failed
   if (!original_open || !translation_open) {
-    print(console, "Error opening input files.");
-    if (!original_open) print_error_line(console, failure_line(original_path, "open", original.error));
+    if (!checking) print(console, "Error opening input files.");
+    if (!original_open) print_error_line(console, failure_line(arguments.original, "open", original.error));
     if (!translation_open)
-      print_error_line(console, failure_line(translation_path, "open", translation.error));
+      print_error_line(console, failure_line(arguments.translation, "open", translation.error));
     close_inputs(original, translation);
     return Ending();
   }
 
-  print(console, "Generating fixed.txt from original '" + original_path + "' and bad translation '" +
-                     translation_path +
-                     "'\nLines are paired by position only and the result is not verified,\n" +
-                     "but it's worth a try.");
-  flush(console);  // shown now, before the pairing, which may take a while
-  Ending ending = pair_into_fixed_file(console, original_path, original, translation_path, translation);
+  if (!checking) {
+    print(console, "Generating " + arguments.output + " from original '" + arguments.original +
+                       "' and bad translation '" + arguments.translation +
+                       "'\nLines are paired by position only and the result is not verified,\n" +
+                       "but it's worth a try.");
+    flush(console);  // shown now, before the pairing, which may take a while
+  }
+  Ending ending = pair_inputs(console, arguments, original, translation);
   close_inputs(original, translation);
   return ending;
 }
 
 }  // namespace
 
-int run_driver(const std::vector<std::string>& arguments) {
+int run_driver(const std::vector<std::string>& command_line) {
   Console console = open_console();
+  Arguments arguments = parse_arguments(command_line);
   // Every byte printed on a stream that is one of the run's files would land
   // in that file: nothing goes there, and the message goes to the other.
   bool output_is_run_file = is_run_file(standard_output(), arguments);
   bool error_is_run_file = is_run_file(standard_error(), arguments);
   if (output_is_run_file) {
-    if (!error_is_run_file) write_console_error(redirected_message);
+    if (!error_is_run_file) write_console_error(redirected_message(arguments));
     return exit_failed;
   }
   if (error_is_run_file) {
-    print(console, redirected_message);
+    print(console, redirected_message(arguments));
     flush(console);
     return exit_failed;
   }
 
   Ending ending = run(console, arguments);
   end_output(console);
-  wait_before_closing(console, console_facts(),
-                      ending.fixed_written ? full_path(fixed_file_name) : std::string());
+  wait_before_closing(console, console_facts(), arguments.output,
+                      ending.fixed_written ? full_path(arguments.output) : std::string());
   return exit_status(console, ending.status);
 }
 

@@ -12,6 +12,7 @@ namespace linemend {
 constexpr int exit_done = 0;
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
+constexpr int exit_warned = 3;  // --check: the report holds a warning
 
 // Runs linemend on `arguments` (argument 0 is the program's name) and yields
 // the exit status.

@@ -1,5 +1,5 @@
-// Writing the fixed file: the pairs go into a new file in the current folder,
-// which a rename puts in the place of fixed.txt once they are all written.
+// Writing the fixed file: the pairs go into a new file in the fixed file's
+// folder, which a rename puts in its place once they are all written.
 #include "fixed_file.h"
 
 #include <chrono>
@@ -52,9 +52,9 @@ void write_line(FixedFileWriter& writer, std::string_view text) {
 }
 
 // A name for the new file that no other run is likely to pick at once.
-std::string temporary_name(std::uint64_t& state) {
+std::string temporary_name(const std::string& fixed_name, std::uint64_t& state) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name(temporary_name_start);
+  std::string name = fixed_name + std::string(temporary_name_infix);
   for (int i = 0; i < 6; ++i) {
     state = state * 6364136223846793005u + 1442695040888963407u;  // a step of Knuth's MMIX generator
     name += letters[(state >> 33) % (sizeof letters - 1)];
@@ -64,9 +64,10 @@ std::string temporary_name(std::uint64_t& state) {
 
 }  // namespace
 
-SystemError create_fixed_file(FixedFileWriter& writer) {
+SystemError create_fixed_file(FixedFileWriter& writer, const std::string& name) {
   writer = FixedFileWriter();
-  if (SystemError refused = check_replaceable(fixed_file_name); refused != no_error) return refused;
+  writer.name = name;
+  if (SystemError refused = check_replaceable(name); refused != no_error) return refused;
   writer.buffer = static_cast<char*>(std::malloc(write_buffer_size));
   if (writer.buffer == nullptr) return error_out_of_memory;
   std::uint64_t state =
@@ -74,12 +75,13 @@ SystemError create_fixed_file(FixedFileWriter& writer) {
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   SystemError error = error_file_exists;
   for (int attempt = 0; attempt < 100 && error == error_file_exists; ++attempt) {
-    writer.temporary = temporary_name(state);
-    error = create_new_file(writer.temporary, fixed_file_name, writer.file);
+    writer.temporary = temporary_name(name, state);
+    error = create_new_file(writer.temporary, name, writer.file);
   }
   if (error == no_error) return no_error;
   std::free(writer.buffer);
   writer = FixedFileWriter();
+  writer.name = name;
   return error;
 }
 
@@ -109,7 +111,7 @@ SystemError close(FixedFileWriter& writer) {
 }
 
 SystemError put_in_place(FixedFileWriter& writer) {
-  SystemError error = commit_file(writer.temporary, fixed_file_name);
+  SystemError error = commit_file(writer.temporary, writer.name);
   if (error != no_error) remove_file(writer.temporary);
   return error;
 }

@@ -34,13 +34,13 @@ bool count_to_end(LineSource& source, bool to_marker, std::uint64_t& texts) {
 
 bool is_end_marker(std::string_view text) { return text.starts_with("!!!"); }
 
-PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter& writer,
+PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter* writer,
                           PairReport& report) {
   KeptLine originals[pair_batch], translations[pair_batch];
   PairingOutcome outcome;
   std::size_t annotated = 0;
   for (;;) {
-    if (write_failed(writer)) {
+    if (writer != nullptr && write_failed(*writer)) {
       outcome.end = PairingEnd::write_failed;
       return outcome;
     }
@@ -62,14 +62,14 @@ PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFi
         outcome.end = read_failed(translation) ? PairingEnd::read_failed : PairingEnd::translation_ran_out;
         return outcome;
       }
-      write_pairs(writer, originals + paired, translations, got);
+      if (writer != nullptr) write_pairs(*writer, originals + paired, translations, got);
       add_pairs(report, originals + paired, translations, got);
       annotate_findings(report, annotated, original, translation);
       paired += got;
       outcome.pairs += got;
     }
     if (marker) {
-      outcome.end = write_failed(writer) ? PairingEnd::write_failed : PairingEnd::end_marker;
+      outcome.end = writer != nullptr && write_failed(*writer) ? PairingEnd::write_failed : PairingEnd::end_marker;
       return outcome;
     }
   }

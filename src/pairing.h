@@ -37,10 +37,11 @@ struct PairingOutcome {
   PairingEnd end = PairingEnd::original_ended;
 };
 
-// Pairs kept lines into `writer` until one of the ends above, and hands the
-// pairs to `report` as they are written. Once the translation has run out,
-// the original's unpaired text is the next one it yields.
-PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter& writer,
+// Pairs kept lines into `writer` (none for a run that only reports) until
+// one of the ends above, and hands the pairs to `report` as they are
+// written. Once the translation has run out, the original's unpaired text
+// is the next one it yields.
+PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter* writer,
                           PairReport& report);
 
 // The texts of one side beyond the last pair.

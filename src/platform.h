@@ -81,7 +81,8 @@ bool is_named_file(FileHandle file);
 // True when `path` names the open file `file`, under any name or link.
 bool is_same_file(FileHandle file, const std::string& path);
 
-// True when both open files are the same file.
+// True when both open files are the same file, or the same pipe (on Windows
+// where the system can tell).
 bool is_same_file(FileHandle file, FileHandle other);
 
 // Whether the file at `path` may be replaced by a new one: no error when

@@ -231,9 +231,18 @@ bool is_same_file(FileHandle file, const std::string& path) {
 }
 
 bool is_same_file(FileHandle file, FileHandle other) {
+  if (file == no_file || other == no_file) return false;
+  if (GetFileType(to_handle(file)) == FILE_TYPE_PIPE && GetFileType(to_handle(other)) == FILE_TYPE_PIPE) {
+    // Two handles of one pipe: CompareObjectHandles tells, from Windows 10
+    // on; before it, nothing does.
+    using Compare = BOOL(WINAPI*)(HANDLE, HANDLE);
+    static const Compare compare = reinterpret_cast<Compare>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CompareObjectHandles")));
+    return compare != nullptr && compare(to_handle(file), to_handle(other));
+  }
   FileIdentity file_info, other_info;
-  return file != no_file && other != no_file && file_identity(to_handle(file), file_info) &&
-         file_identity(to_handle(other), other_info) && same_identity(file_info, other_info);
+  return file_identity(to_handle(file), file_info) && file_identity(to_handle(other), other_info) &&
+         same_identity(file_info, other_info);
 }
 
 SystemError check_replaceable(const std::string& path) {

@@ -48,6 +48,29 @@ TEST(ConsoleTest, ATerminalsOpenLineIsEndedBeforeStandardError) {
             "[err]linemend: b.txt: cannot open: No such file or directory\n");
 }
 
+// `2>&1` into a log or an editor's pane: one pipe, so that the open line is
+// ended before the first standard error line as on a terminal; nothing is
+// added at the end, nor when the two streams go to different places.
+TEST(ConsoleTest, OneStreamForBothGetsTheLineBreakBeforeStandardError) {
+  for (bool joined : {true, false}) {
+    SCOPED_TRACE(joined ? "one pipe" : "two pipes");
+    Console console = fake_console(false);
+    console.errors_join_output = joined;
+    print(console, "Error opening input files.");
+    print_error_line(console, "linemend: a.txt: cannot open: No such file or directory");
+    print_error_line(console, "linemend: b.txt: cannot open: No such file or directory");
+    end_output(console);
+    EXPECT_EQ(written, std::string("[out]Error opening input files.") + (joined ? "[out]\n" : "") +
+                           "[err]linemend: a.txt: cannot open: No such file or directory\n"
+                           "[err]linemend: b.txt: cannot open: No such file or directory\n");
+  }
+  Console at_end = fake_console(false);
+  at_end.errors_join_output = true;
+  print(at_end, "but it's worth a try.");
+  end_output(at_end);
+  EXPECT_EQ(written, "[out]but it's worth a try.") << "a pipe's last line is left as it is";
+}
+
 TEST(ConsoleTest, ATerminalsOpenLineIsEndedAtTheEnd) {
   Console console = fake_console(true);
   print(console, "but it's worth a try.");
@@ -110,7 +133,7 @@ TEST(ConsoleTest, TheWaitSaysWhereFixedTxtWentThenAsksForEnter) {
   Console console = fake_console(true);
   waits = 0;
   print(console, "but it's worth a try.Done. No guarantees.\n");
-  wait_before_closing(console, ConsoleFacts{1, true, false}, "C:\\Users\\ana\\fixed.txt", failing_wait);
+  wait_before_closing(console, ConsoleFacts{1, true, false}, "fixed.txt", "C:\\Users\\ana\\fixed.txt", failing_wait);
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(written,
             "[out]but it's worth a try.Done. No guarantees.\n"
@@ -119,12 +142,12 @@ TEST(ConsoleTest, TheWaitSaysWhereFixedTxtWentThenAsksForEnter) {
 
   Console failed = fake_console(true);
   print(failed, "Error opening input files.");
-  wait_before_closing(failed, ConsoleFacts{1, true, false}, "", failing_wait);
+  wait_before_closing(failed, ConsoleFacts{1, true, false}, "fixed.txt", "", failing_wait);
   EXPECT_EQ(written, "[out]Error opening input files.[out]\n[out]Press Enter to close this window.")
       << "no path when fixed.txt was not written";
 
   Console started_from_a_console = fake_console(true);
-  wait_before_closing(started_from_a_console, ConsoleFacts{2, true, false}, "C:\\fixed.txt", failing_wait);
+  wait_before_closing(started_from_a_console, ConsoleFacts{2, true, false}, "fixed.txt", "C:\\fixed.txt", failing_wait);
   EXPECT_EQ(written, "");
   EXPECT_EQ(waits, 2);
 }

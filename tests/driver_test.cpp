@@ -54,8 +54,8 @@ TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
 TEST_F(LinemendRun, ArgumentsAfterTheSecondAreIgnored) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");
-  expect_run(run({"o.txt", "t.txt", "missing.txt", "--help"}),
-             banner("o.txt", "t.txt") + console(done_message), "", 0, fixed_header + "A\na\n");
+  expect_run(run({"o.txt", "t.txt", "missing.txt", "--help"}), banner("o.txt", "t.txt") + console(done_message),
+             "linemend: warning: arguments after the second file are ignored\n", 0, fixed_header + "A\na\n");
 }
 
 // Each failure prints its message on standard output as before, then, on
@@ -723,6 +723,239 @@ TEST_F(LinemendRun, WindowsRunsThatAreRedirectedDoNotWait) {
              fixed_header + "A\na\n");
   expect_run(run({"missing.txt", "t.txt"}), "Error opening input files.",
              cannot("missing.txt", "open", "No such file or directory"), 1, fixed_header + "A\na\n");
+}
+
+}  // namespace
+
+namespace {
+
+const std::string ignored_warning = "linemend: warning: arguments after the second file are ignored\n";
+
+// Command lines that are not understood get the Syntax line and one line
+// that says why, open nothing and touch nothing; the others are read as the
+// user meant them.
+TEST_F(LinemendRun, CommandLinesAreReadAsMeant) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out, err;
+    int status;
+    std::string fixed_bytes;  // fixed.txt after the run
+  } cases[] = {
+      {{"en.txt", "de.txt", "-o", "de-fixed.txt"}, usage_message,
+       "linemend: options go before the two files\n", 2, precious},
+      {{"--check", "-o", "x", "en.txt", "de.txt"}, usage_message,
+       "linemend: --check and --output cannot be used together\n", 2, precious},
+      {{"--check", "--check", "en.txt", "de.txt"}, usage_message, "linemend: option '--check' is given twice\n", 2,
+       precious},
+      {{"en.txt", "de.txt", "--output="}, usage_message, "linemend: options go before the two files\n", 2,
+       precious},
+      {{"--output=", "en.txt", "de.txt"}, usage_message, "linemend: option '-o' needs a file name\n", 2,
+       precious},
+      {{"-o"}, usage_message, "linemend: option '-o' needs a file name\n", 2, precious},
+      {{"--check", "en.txt"}, usage_message, "", 2, precious},
+      {{"en.txt", "de.txt", "de-fixed.txt"}, banner("en.txt", "de.txt") + console(done_message), ignored_warning, 0,
+       fixed_header + "A\na\n"},
+      {{"--", "-o", "de.txt"}, banner("-o", "de.txt") + console(done_message), "", 0, fixed_header + "dash\na\n"},
+      {{"-notes.txt", "de.txt"}, banner("-notes.txt", "de.txt") + console(done_message), "", 0,
+       fixed_header + "notes\na\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    write("en.txt", "A\n");
+    write("de.txt", "a\n");
+    write("-o", "dash\n");
+    write("-notes.txt", "notes\n");
+    write("fixed.txt", precious);
+    RunResult result = run(c.arguments);
+    EXPECT_EQ(result.out, console(c.out));
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(fixed(), c.fixed_bytes);
+    EXPECT_EQ(read("de-fixed.txt"), "<missing>");
+    EXPECT_EQ(read("x"), "<missing>");
+  }
+}
+
+// --check reads and reports as a run does, says nothing on standard output,
+// writes nothing, and tells by its status whether the report warned.
+TEST_F(LinemendRun, CheckReportsWithoutWriting) {
+  TranslationFiles files = translation_files(message_texts(false), message_texts(true));
+  std::vector<std::string> lost = message_texts(true);
+  lost.erase(lost.begin() + 40);
+  TranslationFiles slipped = translation_files(message_texts(false), lost);
+  const struct {
+    const char* name;
+    std::string original, translation;
+    int status;
+    std::string err_starts;  // the first line standard error holds, "" for none
+  } cases[] = {
+      {"the pairs right", files.original_bytes, files.translation_bytes, 0, ""},
+      {"a text lost", slipped.original_bytes, slipped.translation_bytes, 3,
+       "linemend: t.txt:"},
+      {"one text left over", "A\nB\n", "a\n", 3,
+       "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this line "
+       "on is not in fixed.txt\n"},
+      {"UTF-16 without a mark", wide_text("New game\r\nContinue\r\n", 2, false, false), "a\nb\n", 3,
+       utf16_warning("o.txt")},
+      {"UTF-16 with a mark", "A\n", wide_text("a\r\n", 2, true), 1,
+       "linemend: t.txt: error: this is UTF-16 text; save it as UTF-8 or ANSI and run again\n"},
+      {"UTF-32 with a mark", wide_text("A\r\n", 4, false), "a\n", 1,
+       "linemend: o.txt: error: this is UTF-32 text; save it as UTF-8 or ANSI and run again\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("o.txt", c.original);
+    write("t.txt", c.translation);
+    write("fixed.txt", precious);
+    RunResult result = run({"--check", "o.txt", "t.txt"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with(c.err_starts)) << result.err;
+    if (c.err_starts.empty()) {
+      EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(fixed(), precious);
+    EXPECT_TRUE(temporary_files().empty());
+    // The same report as a run that writes.
+    if (c.status != 1) {
+      EXPECT_EQ(run({"o.txt", "t.txt"}).err, result.err);
+    }
+  }
+  write("fixed.txt", precious);
+  expect_run(run({"--check", "missing.txt", "t.txt"}), "", cannot("missing.txt", "open", "No such file or directory"),
+             1, precious);
+  // No fixed file is looked at: the old one may be checked as an input.
+  write("fixed.txt", "A\n");
+  write("t.txt", "a\n");
+  expect_run(run({"--check", "fixed.txt", "t.txt"}), "", "", 0, "A\n");
+  std::filesystem::remove(path("fixed.txt"));
+  write("o.txt", "A\n");
+  expect_run(run({"--check", "o.txt", "t.txt"}), "", "", 0, "<missing>");
+}
+
+// --check refuses standard output into an input, on standard error, in the
+// GNU form.
+TEST_F(LinemendRun, CheckWithTheConsoleIntoAnInputIsRefused) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  RunOptions options;
+  options.stdout_path = path("t.txt");
+  options.stdout_redirect = Redirect::append;
+  RunResult result = run({"--check", "o.txt", "t.txt"}, options);
+  EXPECT_EQ(result.err, "linemend: error: the console output is redirected to an input file\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read("t.txt"), "a\n");
+}
+
+// The fixed file under its own name and under one given with -o in another
+// folder: the same rules, the same bytes, the name said where fixed.txt is.
+TEST_F(LinemendRun, AnOutputOfAnotherNameIsReplacedAsFixedTxtIs) {
+  std::filesystem::create_directory(path("out"));
+  for (const std::string name : {"fixed.txt", "out/de-fixed.txt"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> option;
+    if (name != "fixed.txt") option = {"-o", name};
+    auto args = [&](std::vector<std::string> files) {
+      files.insert(files.begin(), option.begin(), option.end());
+      return files;
+    };
+    auto leftovers = [&] {
+      std::vector<std::string> found;
+      for (const std::string folder : {"", "out"})
+        for (const auto& entry : std::filesystem::directory_iterator(path(folder)))
+          if (entry.path().filename().string().find(".linemend-") != std::string::npos)
+            found.push_back(entry.path().string());
+      return found;
+    };
+    auto reset = [&] {
+      std::filesystem::remove_all(path(name));
+      write("o.txt", "A\nB\n");
+      write("t.txt", "a\nb\n");
+      write(name, precious);
+    };
+    const std::string pairs = fixed_header + "A\na\nB\nb\n";
+
+    reset();
+    RunResult completed = run(args({"o.txt", "t.txt"}));
+    EXPECT_EQ(completed.out, banner("o.txt", "t.txt", name) + console(done_message));
+    EXPECT_EQ(completed.err, "");
+    EXPECT_EQ(completed.status, 0);
+    EXPECT_EQ(read(name), pairs);
+    EXPECT_TRUE(leftovers().empty());
+
+    reset();
+    write("t.txt", "a\n");
+    RunResult short_translation = run(args({"o.txt", "t.txt"}));
+    EXPECT_EQ(short_translation.err, "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of "
+                                     "the original from this line on is not in " + name + "\n");
+    EXPECT_EQ(read(name), fixed_header + "A\na\n");
+
+    reset();
+    RunResult as_input = run(args({name, "t.txt"}));
+    EXPECT_EQ(as_input.out, banner(name, "t.txt", name) + console("\nError: " + name + " is one of the input files.\n"));
+    EXPECT_EQ(as_input.status, 1);
+    EXPECT_EQ(read(name), precious);
+
+    reset();
+    RunOptions into_it;
+    into_it.stdout_path = path(name);
+    into_it.stdout_redirect = Redirect::append;
+    RunResult redirected = run(args({"o.txt", "t.txt"}), into_it);
+    EXPECT_EQ(redirected.err, console("Error: the console output is redirected to " + name + " or an input file.\n"));
+    EXPECT_EQ(redirected.status, 1);
+    EXPECT_EQ(read(name), precious);
+
+    reset();
+    std::filesystem::remove(path(name));
+    std::filesystem::create_directory(path(name));
+    RunResult folder = run(args({"o.txt", "t.txt"}));
+    EXPECT_EQ(folder.out, banner("o.txt", "t.txt", name) + console("\nError creating " + name + ".\n"));
+    EXPECT_EQ(folder.err, cannot(name, "create", "Is a directory"));
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_TRUE(leftovers().empty());
+
+    if (runs_through_runner()) continue;  // links, modes and size limits are this system's
+    reset();
+    std::filesystem::remove(path(name));
+    std::filesystem::create_symlink(path("o.txt"), path(name));
+    RunResult linked = run(args({"o.txt", "t.txt"}));
+    EXPECT_EQ(linked.out, banner("o.txt", "t.txt", name) + console("\nError: " + name + " is one of the input files.\n"));
+    EXPECT_EQ(read("o.txt"), "A\nB\n");
+
+    reset();
+    std::filesystem::permissions(path(name), std::filesystem::perms(0640));
+    EXPECT_EQ(run(args({"o.txt", "t.txt"})).status, 0);
+    EXPECT_EQ(std::filesystem::status(path(name)).permissions(), std::filesystem::perms(0640));
+
+    reset();
+    RunOptions limited;
+    limited.file_size_limit = 50;
+    RunResult full = run(args({"o.txt", "t.txt"}), limited);
+    EXPECT_EQ(full.out, banner("o.txt", "t.txt", name) + "\nError writing " + name + ".\n");
+    EXPECT_EQ(full.err, cannot(name, "write", "File too large"));
+    EXPECT_EQ(read(name), precious);
+    EXPECT_TRUE(leftovers().empty());
+  }
+}
+
+// "2>&1" into a log or an editor's pane: each standard error line starts a
+// line of its own there too.
+TEST_F(LinemendRun, BothStreamsOnOnePipeKeepEveryLineApart) {
+  SKIP_UNLESS_NATIVE();
+  write("t.txt", "a\n");
+  RunOptions joined;
+  joined.stderr_to_stdout = true;
+  RunResult result = run({"missing.txt", "t.txt"}, joined);
+  EXPECT_EQ(result.out, "Error opening input files.\nlinemend: missing.txt: cannot open: No such file or directory\n");
+  EXPECT_EQ(result.status, 1);
+  write("o.txt", "A\nB\n");
+  result = run({"o.txt", "t.txt"}, joined);
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + done_message +
+                            "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the "
+                            "original from this line on is not in fixed.txt\n");
+  // Two pipes: the bytes as they are.
+  result = run({"missing.txt", "t.txt"});
+  EXPECT_EQ(result.out, "Error opening input files.");
 }
 
 }  // namespace

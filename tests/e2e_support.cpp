@@ -34,8 +34,8 @@ std::string console(const std::string& text) {
   return converted;
 }
 
-std::string banner(const std::string& original, const std::string& translation) {
-  return console("Generating fixed.txt from original '" + original + "' and bad translation '" + translation +
+std::string banner(const std::string& original, const std::string& translation, const std::string& output) {
+  return console("Generating " + output + " from original '" + original + "' and bad translation '" + translation +
                  "'\nLines are paired by position only and the result is not verified,\n"
                  "but it's worth a try.");
 }

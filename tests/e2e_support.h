@@ -17,7 +17,8 @@
 std::string console(const std::string& text);
 
 // What a completed run prints before its last message.
-std::string banner(const std::string& original, const std::string& translation);
+std::string banner(const std::string& original, const std::string& translation,
+                   const std::string& output = "fixed.txt");
 
 extern const std::string usage_message;
 extern const std::string done_message;

@@ -33,7 +33,7 @@ class FixedFileTest : public testing::Test {
   static std::vector<std::string> temporary_files() {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator("."))
-      if (entry.path().filename().string().starts_with(temporary_name_start))
+      if (entry.path().filename().string().starts_with("fixed.txt" + std::string(temporary_name_infix)))
         names.push_back(entry.path().filename().string());
     return names;
   }
@@ -64,7 +64,7 @@ TEST_F(FixedFileTest, TheNewFileTakesFixedTxtsPlaceOnlyWhenPutThere) {
   EXPECT_EQ(close(writer), no_error);
   std::vector<std::string> temporary = temporary_files();
   ASSERT_EQ(temporary.size(), 1u);
-  EXPECT_EQ(temporary[0].size(), temporary_name_start.size() + 6);
+  EXPECT_EQ(temporary[0].size(), std::string("fixed.txt").size() + temporary_name_infix.size() + 6);
   EXPECT_EQ(read_test_file(temporary[0]), one_pair);
   EXPECT_EQ(read_test_file("fixed.txt"), "an earlier fixed.txt\n")
       << "still there, and whole, until the rename";

@@ -43,7 +43,7 @@ class PairingTest : public testing::Test {
     ASSERT_TRUE(open(pairing.translation, translation_path, block_size));
     ASSERT_EQ(create_fixed_file(pairing.writer), no_error);
     if (header) write_header(pairing.writer);
-    pairing.outcome = pair_lines(pairing.original, pairing.translation, pairing.writer, *pairing.report);
+    pairing.outcome = pair_lines(pairing.original, pairing.translation, &pairing.writer, *pairing.report);
   }
 
   // Closes everything; the new file takes fixed.txt's place, or goes.

@@ -79,7 +79,7 @@ RunResult run_command(const std::vector<std::string>& command, const std::string
     if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(125);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(err, 2);
+    dup2(options.stderr_to_stdout ? out : err, 2);
     if (options.close_stdin) close(0);
     if (options.close_stdout) close(1);
     if (options.close_stderr) close(2);

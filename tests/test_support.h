@@ -49,6 +49,7 @@ struct RunOptions {
   Redirect stdout_redirect = Redirect::write;
   std::string stderr_path;  // standard error to this file instead of captured
   Redirect stderr_redirect = Redirect::write;
+  bool stderr_to_stdout = false;  // "2>&1": standard error on standard output's pipe or file
   bool stdout_reader_gone = false;  // standard output a pipe whose reader has closed it
   bool close_stdin = false, close_stdout = false, close_stderr = false;  // started with it closed
   std::vector<std::string> environment;  // NAME=value settings added to the environment
