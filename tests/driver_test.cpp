@@ -55,7 +55,8 @@ TEST_F(LinemendRun, ArgumentsAfterTheSecondAreIgnored) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");
   expect_run(run({"o.txt", "t.txt", "missing.txt", "--help"}), banner("o.txt", "t.txt") + console(done_message),
-             "linemend: warning: arguments after the second file are ignored\n", 0, fixed_header + "A\na\n");
+             console("linemend: warning: arguments after the second file are ignored\n"), 0,
+             fixed_header + "A\na\n");
 }
 
 // Each failure prints its message on standard output as before, then, on
@@ -741,18 +742,18 @@ TEST_F(LinemendRun, CommandLinesAreReadAsMeant) {
     int status;
     std::string fixed_bytes;  // fixed.txt after the run
   } cases[] = {
-      {{"en.txt", "de.txt", "-o", "de-fixed.txt"}, usage_message,
+      {{"en.txt", "de.txt", "-o", "de-fixed.txt"}, console(usage_message),
        "linemend: options go before the two files\n", 2, precious},
-      {{"--check", "-o", "x", "en.txt", "de.txt"}, usage_message,
+      {{"--check", "-o", "x", "en.txt", "de.txt"}, console(usage_message),
        "linemend: --check and --output cannot be used together\n", 2, precious},
-      {{"--check", "--check", "en.txt", "de.txt"}, usage_message, "linemend: option '--check' is given twice\n", 2,
+      {{"--check", "--check", "en.txt", "de.txt"}, console(usage_message), "linemend: option '--check' is given twice\n", 2,
        precious},
-      {{"en.txt", "de.txt", "--output="}, usage_message, "linemend: options go before the two files\n", 2,
+      {{"en.txt", "de.txt", "--output="}, console(usage_message), "linemend: options go before the two files\n", 2,
        precious},
-      {{"--output=", "en.txt", "de.txt"}, usage_message, "linemend: option '-o' needs a file name\n", 2,
+      {{"--output=", "en.txt", "de.txt"}, console(usage_message), "linemend: option '-o' needs a file name\n", 2,
        precious},
-      {{"-o"}, usage_message, "linemend: option '-o' needs a file name\n", 2, precious},
-      {{"--check", "en.txt"}, usage_message, "", 2, precious},
+      {{"-o"}, console(usage_message), "linemend: option '-o' needs a file name\n", 2, precious},
+      {{"--check", "en.txt"}, console(usage_message), "", 2, precious},
       {{"en.txt", "de.txt", "de-fixed.txt"}, banner("en.txt", "de.txt") + console(done_message), ignored_warning, 0,
        fixed_header + "A\na\n"},
       {{"--", "-o", "de.txt"}, banner("-o", "de.txt") + console(done_message), "", 0, fixed_header + "dash\na\n"},
@@ -767,8 +768,8 @@ TEST_F(LinemendRun, CommandLinesAreReadAsMeant) {
     write("-notes.txt", "notes\n");
     write("fixed.txt", precious);
     RunResult result = run(c.arguments);
-    EXPECT_EQ(result.out, console(c.out));
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, console(c.err));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(fixed(), c.fixed_bytes);
     EXPECT_EQ(read("de-fixed.txt"), "<missing>");
@@ -796,7 +797,7 @@ TEST_F(LinemendRun, CheckReportsWithoutWriting) {
        "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this line "
        "on is not in fixed.txt\n"},
       {"UTF-16 without a mark", wide_text("New game\r\nContinue\r\n", 2, false, false), "a\nb\n", 3,
-       utf16_warning("o.txt")},
+       "linemend: o.txt: warning: this looks like UTF-16 text without a byte-order mark"},
       {"UTF-16 with a mark", "A\n", wide_text("a\r\n", 2, true), 1,
        "linemend: t.txt: error: this is UTF-16 text; save it as UTF-8 or ANSI and run again\n"},
       {"UTF-32 with a mark", wide_text("A\r\n", 4, false), "a\n", 1,
@@ -809,7 +810,7 @@ TEST_F(LinemendRun, CheckReportsWithoutWriting) {
     write("fixed.txt", precious);
     RunResult result = run({"--check", "o.txt", "t.txt"});
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(result.err.starts_with(c.err_starts)) << result.err;
+    EXPECT_TRUE(result.err.starts_with(console(c.err_starts))) << result.err;
     if (c.err_starts.empty()) {
       EXPECT_EQ(result.err, "");
     }
@@ -822,8 +823,8 @@ TEST_F(LinemendRun, CheckReportsWithoutWriting) {
     }
   }
   write("fixed.txt", precious);
-  expect_run(run({"--check", "missing.txt", "t.txt"}), "", cannot("missing.txt", "open", "No such file or directory"),
-             1, precious);
+  expect_run(run({"--check", "missing.txt", "t.txt"}), "", cannot("missing.txt", "open", "No such file or directory"), 1,
+             precious);
   // No fixed file is looked at: the old one may be checked as an input.
   write("fixed.txt", "A\n");
   write("t.txt", "a\n");
@@ -842,7 +843,7 @@ TEST_F(LinemendRun, CheckWithTheConsoleIntoAnInputIsRefused) {
   options.stdout_path = path("t.txt");
   options.stdout_redirect = Redirect::append;
   RunResult result = run({"--check", "o.txt", "t.txt"}, options);
-  EXPECT_EQ(result.err, "linemend: error: the console output is redirected to an input file\n");
+  EXPECT_EQ(result.err, console("linemend: error: the console output is redirected to an input file\n"));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(read("t.txt"), "a\n");
 }
@@ -886,8 +887,8 @@ TEST_F(LinemendRun, AnOutputOfAnotherNameIsReplacedAsFixedTxtIs) {
     reset();
     write("t.txt", "a\n");
     RunResult short_translation = run(args({"o.txt", "t.txt"}));
-    EXPECT_EQ(short_translation.err, "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of "
-                                     "the original from this line on is not in " + name + "\n");
+    EXPECT_EQ(short_translation.err, console("linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 "
+                                             "text of the original from this line on is not in " + name + "\n"));
     EXPECT_EQ(read(name), fixed_header + "A\na\n");
 
     reset();
