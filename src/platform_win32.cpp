@@ -286,13 +286,20 @@ SystemError sync_file(FileHandle file) {
 }
 
 SystemError commit_file(const std::string& from, const std::string& to) {
-  EnterCriticalSection(&interrupt_lock);
-  SystemError error = MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                          ? no_error
-                          : last_error();
-  if (error == no_error) interrupt_removes.clear();
-  LeaveCriticalSection(&interrupt_lock);
+  std::wstring old_name = wide_name(from), new_name = wide_name(to);
+  SystemError error = no_error;
+  // Another run putting its own file in place at the same moment holds the
+  // name for a while: the rename is tried again for up to a second.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    EnterCriticalSection(&interrupt_lock);
+    error = MoveFileExW(old_name.c_str(), new_name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                ? no_error
+                : last_error();
+    if (error == no_error) interrupt_removes.clear();
+    LeaveCriticalSection(&interrupt_lock);
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+    Sleep(10);
+  }
   return error;
 }
 

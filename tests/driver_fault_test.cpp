@@ -472,8 +472,8 @@ TEST_F(NumberedInputs, TwoRunsAtOnceLeaveOneWholeFixedTxt) {
     std::thread other([&] { results[1] = run({"o2.txt", "t2.txt"}); });
     results[0] = run({"o.txt", "t.txt"});
     other.join();
-    EXPECT_EQ(results[0].status, 0);
-    EXPECT_EQ(results[1].status, 0);
+    EXPECT_EQ(results[0].status, 0) << results[0].err;
+    EXPECT_EQ(results[1].status, 0) << results[1].err;
     std::string fixed_now = fixed();
     EXPECT_TRUE(fixed_now == first || fixed_now == second)
         << "round " << round << ": " << fixed_now.size() << " bytes";
