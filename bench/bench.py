@@ -158,6 +158,8 @@ def workload(name, folder, linemend, args):
         "cat": (["sh", "-c", 'cat "$0" "$1" > out.txt', original, translation], out),
         "paste": (["sh", "-c", 'paste -d "\\n" "$0" "$1" > out.txt', original, translation], out),
     }
+    if args.against:
+        commands["against"] = ([args.against, original, translation], fixed)
     if args.hyperfine:
         markdown = args.markdown and "%s-%s.md" % (args.markdown, name)
         timed = time_with_hyperfine(commands, folder, args.runs, markdown)
@@ -175,6 +177,11 @@ def workload(name, folder, linemend, args):
     print("  linemend/cat %.2f   linemend/paste %.2f   linemend peak RSS %s" %
           (median["linemend"] / median["cat"], median["linemend"] / median["paste"],
            "%.1f MiB" % peak if peak else "n/a (no /usr/bin/time)"))
+    if args.against:
+        other_peak = peak_memory_mib(commands["against"][0], folder)
+        print("  linemend/against %.3f   against/cat %.2f   against peak RSS %s" %
+              (median["linemend"] / median["against"], median["against"] / median["cat"],
+               "%.1f MiB" % other_peak if other_peak else "n/a"))
     sys.stdout.flush()
     for path in (original, translation, out, fixed):
         if os.path.exists(path):
@@ -191,7 +198,10 @@ def main():
     parser.add_argument("--no-hyperfine", dest="hyperfine", action="store_false",
                         help="alternate the commands in this script even where hyperfine is installed")
     parser.add_argument("--markdown", help="with hyperfine: write its tables to PREFIX-WORKLOAD.md")
+    parser.add_argument("--against", help="another linemend build, timed in the same call (an earlier release)")
     args = parser.parse_args()
+    if args.against:
+        args.against = os.path.abspath(args.against)
     args.hyperfine = args.hyperfine and shutil.which("hyperfine") is not None
     if args.markdown:
         args.markdown = os.path.abspath(args.markdown)

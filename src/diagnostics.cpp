@@ -58,6 +58,11 @@ std::string unmarked_utf16_line(std::string_view file) {
                     "this looks like UTF-16 text without a byte-order mark; save it as UTF-8 and run again");
 }
 
+std::string cr_line_ends_line(std::string_view file) {
+  return diagnostic(file, 0, "warning",
+                    "this file's lines end with CR alone; save it with CR LF or LF line ends and run again");
+}
+
 std::string translation_ran_out_line(std::string_view original, std::uint64_t line, std::uint64_t pairs,
                                      std::uint64_t texts, std::string_view fixed) {
   return left_over_line(original, line, "the translation ran out", pairs, texts, "original", fixed);

@@ -93,11 +93,19 @@ void report_read_errors(Console& console, const Arguments& arguments, SystemErro
     print_error_line(console, failure_line(arguments.translation, "read", translation_error));
 }
 
-// The report of a completed run, in order: encoding warnings, the places
-// where the pairs look shifted (left out when an input looks like UTF-16:
-// they would be noise), then what one side has left. Whether it holds a
-// warning.
-bool print_report(Console& console, const Arguments& arguments, bool original_utf16, bool translation_utf16,
+// How an input looks saved, where that makes its pairs wrong.
+enum class SavedAs { expected, unmarked_utf16, cr_line_ends };
+
+SavedAs saved_as(LineSource& source) {
+  if (reads_as_unmarked_utf16(source)) return SavedAs::unmarked_utf16;
+  return reads_as_cr_line_ends(source) ? SavedAs::cr_line_ends : SavedAs::expected;
+}
+
+// The report of a completed run, in order: a warning for each input saved
+// in a way that makes its pairs wrong, the places where the pairs look
+// shifted (left out after such a warning: they would be noise), then what
+// one side has left. Whether it holds a warning.
+bool print_report(Console& console, const Arguments& arguments, SavedAs original_saved, SavedAs translation_saved,
                   const PairReport& report, const PairingOutcome& outcome,
                   const std::optional<Leftover>& leftover) {
   const std::string &original_path = arguments.original, &translation_path = arguments.translation;
@@ -106,9 +114,11 @@ bool print_report(Console& console, const Arguments& arguments, bool original_ut
     print_error_line(console, line);
     warned = true;
   };
-  if (original_utf16) warn(unmarked_utf16_line(original_path));
-  if (translation_utf16) warn(unmarked_utf16_line(translation_path));
-  if (!original_utf16 && !translation_utf16) {
+  for (auto [saved, path] : {std::pair{original_saved, &original_path}, {translation_saved, &translation_path}}) {
+    if (saved == SavedAs::unmarked_utf16) warn(unmarked_utf16_line(*path));
+    if (saved == SavedAs::cr_line_ends) warn(cr_line_ends_line(*path));
+  }
+  if (original_saved == SavedAs::expected && translation_saved == SavedAs::expected) {
     for (std::size_t i = 0; i < report.finding_count; ++i) {
       const Finding& finding = report.findings[i];
       if (finding.kind == FindingKind::aligned_again) {
@@ -178,8 +188,7 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   // Errors of the pairing itself; one in reading on to count changes nothing.
   SystemError original_error = original.error, translation_error = translation.error;
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
-  bool original_utf16 = reads_as_unmarked_utf16(original),
-       translation_utf16 = reads_as_unmarked_utf16(translation);
+  SavedAs original_saved = saved_as(original), translation_saved = saved_as(translation);
 
   SystemError write_error = no_error, put_error = no_error;
   if (!checking) {
@@ -209,7 +218,7 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   }
   if (!checking) print(console, "Done. No guarantees.\n");
   flush(console);
-  bool warned = print_report(console, arguments, original_utf16, translation_utf16, *report, outcome, leftover);
+  bool warned = print_report(console, arguments, original_saved, translation_saved, *report, outcome, leftover);
   return Ending{checking && warned ? exit_warned : exit_done, !checking};
 }
 

@@ -84,6 +84,7 @@ bool read_first_bytes(LineSource& source, std::size_t& got) {
   source.mark = starting_mark(first);
   if (source.regular_file && source.mark == ByteOrderMark::none)
     source.unmarked_utf16 = looks_like_utf16(first, got == 0);  // no byte more: the sample is the file
+  if (source.regular_file) source.cr_line_ends = has_cr_line_ends(first);
   if (source.mark == ByteOrderMark::utf8) source.begin += utf8_mark_size;
   return true;
 }
@@ -261,6 +262,11 @@ ByteOrderMark starting_mark(LineSource& source) {
 bool reads_as_unmarked_utf16(LineSource& source) {
   starting_mark(source);
   return source.unmarked_utf16;
+}
+
+bool reads_as_cr_line_ends(LineSource& source) {
+  starting_mark(source);
+  return source.cr_line_ends;
 }
 
 std::size_t read_kept_lines(LineSource& source, KeptLine* lines, std::size_t most) {

@@ -55,6 +55,7 @@ struct LineSource {
   bool marks_checked = false;                    // the first bytes were looked at for a byte-order mark
   ByteOrderMark mark = ByteOrderMark::none;      // the mark the data begins with
   bool unmarked_utf16 = false;                   // a file whose first bytes read as UTF-16 without a mark
+  bool cr_line_ends = false;                     // a file whose first bytes end their lines with CR alone
   std::size_t block_size = 0;                    // bytes asked of each read
   char* buffer = nullptr;                        // the bytes read ahead, line_slack more after capacity
   std::size_t capacity = 0;                      // bytes buffer holds for data
@@ -90,6 +91,11 @@ ByteOrderMark starting_mark(LineSource& source);
 // read as UTF-16 without a mark, reading them if no read has yet. Pipes and
 // devices are not looked at.
 bool reads_as_unmarked_utf16(LineSource& source);
+
+// Whether the source is a file whose first bytes (utf16_sample_size of them)
+// end their lines with CR alone, reading them if no read has yet. Pipes and
+// devices are not looked at.
+bool reads_as_cr_line_ends(LineSource& source);
 
 // The text and number of the next kept line, or none at the end of the data
 // or on a read error. Its text is without its line end (an LF, or a CR LF),

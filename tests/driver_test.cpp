@@ -602,6 +602,33 @@ TEST_F(LinemendRun, Utf16WithoutAMarkIsWarnedOf) {
   }
 }
 
+// A file saved with CR alone pairs as one long line: a warning for it, in
+// the place of the shift lines; nothing else changes.
+TEST_F(LinemendRun, LinesEndedByCrAloneAreWarnedOf) {
+  const std::string mac = "New game\rContinue\rLoad game\r";
+  const std::string cr_warning =
+      ": warning: this file's lines end with CR alone; save it with CR LF or LF line ends and run again\n";
+  write("o.txt", "New game\r\nContinue\r\nLoad game\r\n");
+  write("t.txt", mac);
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+  EXPECT_EQ(result.err, console("linemend: t.txt" + cr_warning +
+                                "linemend: o.txt:2: warning: the translation ran out after 1 pair; 2 texts of "
+                                "the original from this line on are not in fixed.txt\n"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "New game\n" + mac + "\n");
+  // Each input's one warning, UTF-16 first; with --check it is a warning too.
+  write("o.txt", mac);
+  write("t.txt", wide_text("Neues Spiel\rFortsetzen\r", 2, false, false));
+  result = run({"--check", "o.txt", "t.txt"});
+  EXPECT_EQ(result.err, console("linemend: o.txt" + cr_warning) + utf16_warning("t.txt"));
+  EXPECT_EQ(result.status, 3);
+  // Line ends of CR LF, LF, or a CR inside a line are as they should be.
+  write("o.txt", "New game\nContinue\rand more\n");
+  write("t.txt", "Neues Spiel\r\nFortsetzen\r\n");
+  EXPECT_EQ(run({"o.txt", "t.txt"}).err, "");
+}
+
 TEST_F(LinemendRun, BytesLikeTheStartOfAMarkThroughPipesAreOrdinaryText) {
   SKIP_UNLESS_NATIVE();
   FifoWriter original(path("original.fifo"), {{"\xff"}});
