@@ -71,7 +71,9 @@ ReportText* held(ReportSide& side, std::int64_t index) {
       text.data = line.text.data();
       text.size = static_cast<std::uint32_t>(std::min(line.text.size(), feature_bytes));
       text.line = line.number;
-      text.signed_quick = false;
+      // From the whole text while it is here: its length and its end count,
+      // however little of it is kept.
+      text.quick = quick_signature(line.text);
       text.signed_whole = false;
     }
     return &text;
@@ -83,19 +85,9 @@ std::string_view bytes_of(const ReportText* text) {
   return text == nullptr ? std::string_view() : std::string_view(text->data, text->size);
 }
 
-// Text `index` with its quick signature worked out; nullptr when not held.
-ReportText* quickly_signed_text(ReportSide& side, std::int64_t index) {
-  ReportText* text = held(side, index);
-  if (text != nullptr && !text->signed_quick) {
-    text->quick = quick_signature(bytes_of(text));
-    text->signed_quick = true;
-  }
-  return text;
-}
-
 // Text `index` with its whole signature worked out; nullptr when not held.
 ReportText* signed_text(ReportSide& side, std::int64_t index) {
-  ReportText* text = quickly_signed_text(side, index);
+  ReportText* text = held(side, index);
   if (text != nullptr && !text->signed_whole) {
     std::string_view bytes = bytes_of(text);
     text->whole = text_signature(bytes);
@@ -461,8 +453,8 @@ void judge_quickly(PairReport& report) {
           report, i, original.batch + (i - original.batch_from),
           translation.batch + (static_cast<std::uint64_t>(j) - translation.batch_from), end - i);
     } else {
-      const ReportText* o = quickly_signed_text(original, static_cast<std::int64_t>(i));
-      const ReportText* t = quickly_signed_text(translation, j);
+      const ReportText* o = held(original, static_cast<std::int64_t>(i));
+      const ReportText* t = held(translation, j);
       ++report.quick_next;
       if (o != nullptr && t != nullptr) {
         int step = t->quick.log_length - o->quick.log_length;

@@ -77,9 +77,9 @@ struct ReportText {
   const char* data = nullptr;        // its bytes (the first feature_bytes)
   std::uint32_t size = 0;
   std::uint64_t line = 0;     // its line in the file
-  bool signed_quick = false;  // `quick` is worked out
+
   bool signed_whole = false;  // the whole signature and the likenesses are worked out
-  QuickSignature quick;
+  QuickSignature quick;  // of the whole text
   std::uint8_t next_likeness = 0, previous_likeness = 0;
   TextSignature whole;
 };

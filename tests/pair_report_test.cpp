@@ -204,6 +204,26 @@ TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
   }
 }
 
+// Texts of 4 to 36 KiB whose first bytes, all a signature is taken from,
+// are alike (a page of dialogue, a long help text): their lengths and their
+// ends still tell them apart.
+TEST(PairReportTest, ASlipAmongLongTextsIsFound) {
+  Files files = unchanged();
+  for (std::size_t k = 0; k < files.original.size(); ++k) {
+    std::string filler;
+    for (std::size_t size = 4100 + (k * 37) % 400 * 80; filler.size() < size;) filler += "lorem ipsum dolor ";
+    files.original[k] = filler + files.original[k];
+    files.translation[k] = filler + files.translation[k];
+  }
+  EXPECT_TRUE(report_on(files).findings.empty());
+  files.translation.erase(files.translation.begin() + 57);
+  for (std::size_t batch : {7, 256}) {
+    std::vector<Finding> shifts = of_kind(report_on(files, batch), FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u) << "batches of " << batch;
+    EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 58), 2);
+  }
+}
+
 TEST(PairReportTest, LongTextsAndFewPairsAreTaken) {
   Files files;
   EXPECT_TRUE(report_on(files).findings.empty());
