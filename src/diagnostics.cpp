@@ -87,6 +87,23 @@ std::string shift_line(std::string_view translation, std::uint64_t translation_l
                         ':' + std::to_string(original_line));
 }
 
+std::string direction_line(Direction direction, std::string_view original, std::string_view translation,
+                           std::uint64_t line) {
+  switch (direction) {
+    case Direction::translation_missing:
+      return diagnostic(original, line, "note", "the translation of this text looks missing");
+    case Direction::translation_extra:
+      return diagnostic(translation, line, "note", "this text looks like one too many");
+    case Direction::original_missing:
+      return diagnostic(translation, line, "note", "the original of this text looks missing");
+    case Direction::original_extra:
+      return diagnostic(original, line, "note", "this text looks like one too many");
+    case Direction::none:
+      break;
+  }
+  return std::string();
+}
+
 std::string aligned_again_line(std::string_view translation, std::uint64_t line) {
   return diagnostic(translation, line, "note", "the pairs look right again from here on");
 }

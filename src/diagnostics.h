@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "pair_report.h"
 #include "platform.h"
 
 namespace linemend {
@@ -57,6 +58,11 @@ std::string original_ended_line(std::string_view translation, std::uint64_t line
 // and original line `original_line` on.
 std::string shift_line(std::string_view translation, std::uint64_t translation_line,
                        std::string_view original, std::uint64_t original_line);
+
+// The note after a shift line that names the text to look at, on line
+// `line` of `original` or `translation`, by `direction`.
+std::string direction_line(Direction direction, std::string_view original, std::string_view translation,
+                           std::uint64_t line);
 
 // The pairs look right again from translation line `line` on.
 std::string aligned_again_line(std::string_view translation, std::uint64_t line);

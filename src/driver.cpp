@@ -126,6 +126,9 @@ bool print_report(Console& console, const Arguments& arguments, SavedAs original
         continue;
       }
       warn(shift_line(translation_path, finding.translation_line, original_path, finding.original_line));
+      if (finding.direction != Direction::none)
+        print_error_line(console, direction_line(finding.direction, original_path, translation_path,
+                                                 finding.direction_line));
       if (finding.note)
         print_error_line(console,
                          passed_over_line(finding.lost_on_original ? original_path : translation_path,

@@ -152,6 +152,29 @@ void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_off
   const ReportText* before = held(lost, lost_at + 2);
   finding.look_after = after != nullptr ? after->line : 0;
   finding.look_before = before != nullptr ? before->line : UINT64_MAX;
+  if (!shift) return;
+  if (finding.lost_on_original) {
+    // The originals match later translations: the one at the old offset is
+    // one too many.
+    const ReportText* extra = held(report.translation, at + old_offset);
+    finding.direction = Direction::translation_extra;
+    finding.direction_line = extra != nullptr ? extra->line : translation->line;
+    return;
+  }
+  // The originals match earlier translations: this original's translation
+  // is missing, unless the original holds a text twice just here.
+  for (std::int64_t k = at - 1; k <= at + 1; ++k) {
+    const ReportText* first = held(report.original, k);
+    const ReportText* second = held(report.original, k + 1);
+    if (first != nullptr && second != nullptr && first->quick.log_length == second->quick.log_length &&
+        bytes_of(first) == bytes_of(second)) {
+      finding.direction = Direction::original_extra;
+      finding.direction_line = second->line;
+      return;
+    }
+  }
+  finding.direction = Direction::translation_missing;
+  finding.direction_line = original->line;
 }
 
 // Where the shift to offset number `which` that began near `start` begins:

@@ -33,6 +33,17 @@ enum class FindingKind {
   aligned_again,  // the pairs look right again from this pair on
 };
 
+// Which text a shift points at, and in which file: an offset says only which
+// file is ahead, so the translation, the file translators edit, is taken to
+// have changed unless the original shows it (a text of it doubled).
+enum class Direction {
+  none,
+  translation_missing,  // an original text's translation looks missing (lost, joined, passed over)
+  translation_extra,    // a translation text looks like one too many (doubled, split, a title)
+  original_missing,     // a translation text's original looks missing
+  original_extra,       // an original text looks like one too many
+};
+
 // A place where the pairs change.
 struct Finding {
   FindingKind kind = FindingKind::shift;
@@ -43,6 +54,8 @@ struct Finding {
   bool lost_on_original = false;
   std::uint64_t look_after = 0, look_before = 0;
   std::optional<PassedOverText> note;  // such a text, once looked for
+  Direction direction = Direction::none;  // for a shift: the text to look at...
+  std::uint64_t direction_line = 0;       // ...on this line of its file
 };
 
 // The most shift findings kept; more are only counted.

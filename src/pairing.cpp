@@ -14,6 +14,10 @@ void annotate_findings(PairReport& report, std::size_t& annotated, const LineSou
     if (finding.kind != FindingKind::shift) continue;
     const LineSource& lost = finding.lost_on_original ? original : translation;
     finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
+    // A text of the original passed over: the original lost it, not the
+    // translation that gained one.
+    if (finding.note && finding.direction == Direction::translation_extra)
+      finding.direction = Direction::original_missing;
   }
 }
 

@@ -413,7 +413,19 @@ TEST_F(LinemendRun, ATranslatorsSlipIsNamedNearWhereItIs) {
     EXPECT_EQ(shift.line, kept_lines[named]) << "the translation paired with it";
     EXPECT_LE(named, c.wrong + 2);
     EXPECT_GE(named + 2, c.wrong);
-    std::size_t next = 1;
+    // The note that names the text to look at, in the file that changed.
+    ASSERT_GT(lines.size(), 1u) << result.err;
+    const ReportLine& direction = lines[1];
+    bool extra = c.kind == 1 || c.kind == 3;
+    EXPECT_EQ(direction.file, extra ? "t.txt" : "o.txt");
+    EXPECT_EQ(direction.words, extra ? "note: this text looks like one too many"
+                                     : "note: the translation of this text looks missing");
+    const std::vector<std::size_t>& text_lines = extra ? files.translation_lines : files.original_lines;
+    auto text = std::find(text_lines.begin(), text_lines.end(), direction.line);
+    ASSERT_NE(text, text_lines.end()) << "not a text's line: " << direction.line;
+    std::size_t slipped = extra ? c.at + 1 : c.at;  // the text added, or the one whose partner went
+    EXPECT_LE(std::labs(static_cast<long>(text - text_lines.begin()) - static_cast<long>(slipped)), 2);
+    std::size_t next = 2;
     if (c.kind == 4) {
       ASSERT_GT(lines.size(), next);
       EXPECT_EQ(lines[next].file, "t.txt");
@@ -448,14 +460,18 @@ TEST_F(LinemendRun, AnOriginalTextThatBeginsWithASlashIsNoted) {
   write("t.txt", files.translation_bytes);
   RunResult result = run({"o.txt", "t.txt"});
   std::vector<ReportLine> lines = report_lines(result.err);
-  ASSERT_EQ(lines.size(), 3u) << result.err;
+  ASSERT_EQ(lines.size(), 4u) << result.err;
   EXPECT_EQ(lines[0].file, "t.txt");
   EXPECT_NE(lines[0].words.find("the pairs look shifted from here on"), std::string::npos);
-  EXPECT_EQ(lines[1].file, "o.txt");
-  EXPECT_EQ(lines[1].line, files.original_lines[58]);
-  EXPECT_EQ(lines[1].words, "note: this line is passed over because it begins with '/'");
-  EXPECT_EQ(lines[2].file, "t.txt");
-  EXPECT_EQ(lines[2].words.substr(0, 35), "warning: the original ended after 1");
+  // The translation's text whose original went, then why it went.
+  EXPECT_EQ(lines[1].file, "t.txt");
+  EXPECT_EQ(lines[1].line, files.translation_lines[58]);
+  EXPECT_EQ(lines[1].words, "note: the original of this text looks missing");
+  EXPECT_EQ(lines[2].file, "o.txt");
+  EXPECT_EQ(lines[2].line, files.original_lines[58]);
+  EXPECT_EQ(lines[2].words, "note: this line is passed over because it begins with '/'");
+  EXPECT_EQ(lines[3].file, "t.txt");
+  EXPECT_EQ(lines[3].words.substr(0, 35), "warning: the original ended after 1");
 }
 
 TEST_F(LinemendRun, ASideLeftOverThatNeverEndsIsNotCounted) {

@@ -88,7 +88,14 @@ TEST(PairReportTest, TextsThatHaveNothingToDoWithEachOtherGiveNoFinding) {
 }
 
 // A translator's slip at text `at` (0-based) of one file.
-enum class Slip { translation_lost, translation_doubled, translations_joined, translation_split, original_lost };
+enum class Slip {
+  translation_lost,
+  translation_doubled,
+  translations_joined,
+  translation_split,
+  original_lost,
+  original_doubled,
+};
 
 struct SlipCase {
   const char* name;
@@ -122,6 +129,11 @@ std::size_t make_slip(Files& files, Slip slip, std::size_t at) {
     case Slip::original_lost:
       files.original.erase(files.original.begin() + static_cast<long>(at));
       return at;
+    case Slip::original_doubled: {
+      std::string copy = files.original[at];
+      files.original.insert(files.original.begin() + static_cast<long>(at), copy);
+      return at + 1;
+    }
   }
   return at;
 }
@@ -140,6 +152,7 @@ const SlipCase slip_cases[] = {
     {"translation_split_late", Slip::translation_split, 101},
     {"original_lost", Slip::original_lost, 50},
     {"original_lost_late", Slip::original_lost, 88},
+    {"original_doubled", Slip::original_doubled, 66},
 };
 
 TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
@@ -166,6 +179,15 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
     EXPECT_EQ(shift.lost_on_original, original_side);
     EXPECT_LE(shift.look_after, c.at + 1);
     EXPECT_GE(shift.look_before, c.at + 1);
+    // The text to look at: the translation is blamed unless the original
+    // shows a text twice; an original that lost one reads as a translation
+    // that gained one.
+    Direction expected = c.slip == Slip::original_doubled ? Direction::original_extra
+                         : original_side                 ? Direction::translation_extra
+                                                         : Direction::translation_missing;
+    EXPECT_EQ(shift.direction, expected) << "shift at original line " << shift.original_line;
+    EXPECT_LE(std::labs(static_cast<long>(shift.direction_line) - static_cast<long>(first_wrong + 1)), 2)
+        << "named line " << shift.direction_line;
   }
 }
 
