@@ -11,6 +11,8 @@ its standard error:
   warned        a slip put at a random place: a shift line at all
   located       the first shift line names a pair within 2 texts of the first
                 wrong one
+  noted         the note after it names the right file (the translation: a
+                text missing, or one too many) and a text within 2 of the slip
 
 The slips: a translation text deleted, one written twice, two joined on one
 line, one split over two, one turned into a line linemend passes over (it
@@ -38,6 +40,18 @@ import tempfile
 KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "repaired")
 SHIFT = re.compile(rb"^linemend: t\.txt:(\d+): warning: the pairs look shifted from here on; "
                    rb"this text is paired with o\.txt:(\d+)\r?$", re.M)
+NOTE = re.compile(rb"^linemend: ([ot])\.txt:(\d+): note: (the translation of this text looks missing|"
+                  rb"this text looks like one too many|the original of this text looks missing)\r?$", re.M)
+# The note each slip should get: the file, its words, and the text named
+# (0-based in that file) as an offset from the first wrong pair.
+EXPECTED_NOTE = {
+    "deleted": (b"o", b"the translation of this text looks missing", 0),
+    "joined": (b"o", b"the translation of this text looks missing", 0),
+    "passed-over": (b"o", b"the translation of this text looks missing", 0),
+    "repaired": (b"o", b"the translation of this text looks missing", 0),
+    "doubled": (b"t", b"this text looks like one too many", 0),
+    "split": (b"t", b"this text looks like one too many", 0),
+}
 
 
 def as_line(text):
@@ -155,7 +169,7 @@ def slip(rng, kind, translations):
 def run(linemend, folder, originals, translations):
     """linemend's standard error, and the original line of each text."""
     original_bytes, original_lines = lay_out(originals, 25, 9)
-    translation_bytes, _ = lay_out(translations, 40, 13)
+    translation_bytes, translation_lines = lay_out(translations, 40, 13)
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "o.txt"), "wb") as out:
         out.write(original_bytes)
@@ -165,7 +179,7 @@ def run(linemend, folder, originals, translations):
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if done.returncode != 0:
         sys.exit("linemend failed in %s: %s" % (folder, done.stderr.decode(errors="replace")))
-    return done.stderr, original_lines
+    return done.stderr, original_lines, translation_lines
 
 
 def main():
@@ -192,16 +206,26 @@ def main():
             kind, which, seed = jobs[index]
             path, originals, translations = found[which]
             changed, wrong = slip(random.Random(seed), kind, translations)
-            err, lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed)
+            err, lines, translation_lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed)
             shifts = SHIFT.findall(err)
             if not shifts:
-                return kind, None, path, wrong
+                return kind, None, path, wrong, False
             named = lines.index(int(shifts[0][1])) if int(shifts[0][1]) in lines else -10 ** 6
-            return kind, named - wrong, path, wrong
+            # The note right after the first shift line.
+            after = err[SHIFT.search(err).end():].lstrip(b"\r\n")
+            note = NOTE.match(after)
+            noted = False
+            if note:
+                side, words, offset = EXPECTED_NOTE[kind]
+                text_lines = lines if note.group(1) == b"o" else translation_lines
+                line = int(note.group(2))
+                if note.group(1) == side and note.group(3) == words and line in text_lines:
+                    noted = abs(text_lines.index(line) - (wrong + offset)) <= 2
+            return kind, named - wrong, path, wrong, noted
 
         def clean(index):
             path, originals, translations = found[index]
-            err, _ = run(linemend, os.path.join(top, "clean%d" % index), originals, translations)
+            err, _, _ = run(linemend, os.path.join(top, "clean%d" % index), originals, translations)
             return path, len(originals), len(SHIFT.findall(err))
 
         workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
@@ -215,20 +239,24 @@ def main():
     alarms = sum(shifts for _, _, shifts in cleans)
     print("%d catalogs (%s), %d clean pairs; %d slips of each kind" %
           (len(found), "all" if args.all else "those the odds were not measured on", pairs, args.runs))
-    warned_all = located_all = 0
+    warned_all = located_all = noted_all = 0
     for kind in KINDS:
-        mine = [error for k, error, _, _ in results if k == kind]
-        warned = sum(error is not None for error in mine)
-        located = sum(error is not None and abs(error) <= 2 for error in mine)
+        mine = [(error, noted) for k, error, _, _, noted in results if k == kind]
+        warned = sum(error is not None for error, _ in mine)
+        located = sum(error is not None and abs(error) <= 2 for error, _ in mine)
+        noted = sum(noted for _, noted in mine)
         warned_all += warned
         located_all += located
-        print("  %-12s warned %5.1f%%  located within 2: %5.1f%%" %
-              (kind, 100.0 * warned / len(mine), 100.0 * located / len(mine)))
+        noted_all += noted
+        print("  %-12s warned %5.1f%%  located within 2: %5.1f%%  noted: %5.1f%%" %
+              (kind, 100.0 * warned / len(mine), 100.0 * located / len(mine), 100.0 * noted / len(mine)))
     print("false alarms: %d in %d pairs (%.2f per 100,000)" % (alarms, pairs, 1e5 * alarms / max(pairs, 1)))
     print("shifts warned: %.1f%%" % (100.0 * warned_all / len(results)))
     print("located within 2 texts: %.1f%%" % (100.0 * located_all / len(results)))
+    print("the note names the right file and a text within 2: %.1f%% (of the slips warned: %.1f%%)" %
+          (100.0 * noted_all / len(results), 100.0 * noted_all / max(warned_all, 1)))
     if args.v:
-        for kind, error, path, wrong in results:
+        for kind, error, path, wrong, _ in results:
             if error is None or abs(error) > 2:
                 print("  %s at text %d of %s: %s" % (kind, wrong, path, "missed" if error is None else "%+d" % error))
         for path, _, shifts in cleans:
