@@ -19,6 +19,16 @@ line, one split over two, one turned into a line linemend passes over (it
 begins with a tab), and a deletion repaired by an insertion 20 to 200 texts
 further on (the counts agree; only the shift line tells).
 
+With --unrelated N it runs N pairs of files that do not belong together
+instead (the original of one catalog, the translation of another of another
+program), and counts the runs that say so, and those with a shift line. The
+lists of names (the iso_* catalogs of languages, countries and scripts) give
+the report little to go on: the figures are also given without them.
+
+With --top the slips are made among the first five texts instead, and two
+more kinds put a title line at the top of the translation or of the original
+("Traduit par M. Keller, version 2"): every pair is wrong from the first.
+
 The report's odds were measured on half of the catalogs (bench/catalogs.h
 splits them by a hash of the path); by default only the other half is used.
 Nothing is written outside a temporary folder (in /dev/shm where there is one).
@@ -38,8 +48,12 @@ import sys
 import tempfile
 
 KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "repaired")
+TOP_KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "title", "original-title")
+TITLE = b"Traduit par M. Keller, version 2"
 SHIFT = re.compile(rb"^linemend: t\.txt:(\d+): warning: the pairs look shifted from here on; "
                    rb"this text is paired with o\.txt:(\d+)\r?$", re.M)
+UNRELATED = re.compile(rb"^linemend: t\.txt: warning: the pairs do not look like texts and their translations; "
+                       rb"check that these two files belong together\r?$", re.M)
 NOTE = re.compile(rb"^linemend: ([ot])\.txt:(\d+): note: (the translation of this text looks missing|"
                   rb"this text looks like one too many|the original of this text looks missing)\r?$", re.M)
 # The note each slip should get: the file, its words, and the text named
@@ -51,6 +65,8 @@ EXPECTED_NOTE = {
     "repaired": (b"o", b"the translation of this text looks missing", 0),
     "doubled": (b"t", b"this text looks like one too many", 0),
     "split": (b"t", b"this text looks like one too many", 0),
+    "title": (b"t", b"this text looks like one too many", 0),
+    "original-title": (b"o", b"the translation of this text looks missing", 0),
 }
 
 
@@ -132,11 +148,13 @@ def lay_out(texts, comment_every, empty_every):
     return b"\r\n".join(out) + b"\r\n", lines
 
 
-def slip(rng, kind, translations):
+def slip(rng, kind, translations, top=False):
     """Makes the slip in a copy; yields it and the first wrong pair (0-based)."""
     t = list(translations)
     n = len(t)
-    k = rng.randrange(max(1, n // 10), max(2, int(n * 0.8)))
+    k = rng.randrange(0, 5) if top else rng.randrange(max(1, n // 10), max(2, int(n * 0.8)))
+    if kind == "title":
+        return [TITLE] + t, 0
     if kind == "deleted":
         del t[k]
         return t, k
@@ -182,12 +200,40 @@ def run(linemend, folder, originals, translations):
     return done.stderr, original_lines, translation_lines
 
 
+def unrelated(linemend, top, found, args):
+    """Runs pairs of catalogs of different programs; prints how many say so."""
+    rng = random.Random(args.seed)
+    domain = lambda path: os.path.basename(path)
+    jobs = []
+    while len(jobs) < args.unrelated:
+        a, b = rng.randrange(len(found)), rng.randrange(len(found))
+        if domain(found[a][0]) != domain(found[b][0]):
+            jobs.append((a, b))
+
+    def one(index):
+        a, b = jobs[index]
+        err, _, _ = run(linemend, os.path.join(top, "unrelated%d" % index), found[a][1], found[b][2])
+        names = domain(found[a][0]).startswith("iso_") or domain(found[b][0]).startswith("iso_")
+        return bool(UNRELATED.search(err)), bool(SHIFT.search(err)), names
+
+    workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        results = list(pool.map(one, range(len(jobs))))
+    for label, chosen in (("all", results), ("without the lists of names", [r for r in results if not r[2]])):
+        said = sum(r[0] for r in chosen)
+        shifted = sum(r[1] for r in chosen)
+        print("unrelated pairs, %s: %d runs; the unrelated line in %.1f%%, a shift line in %.1f%%" %
+              (label, len(chosen), 100.0 * said / max(len(chosen), 1), 100.0 * shifted / max(len(chosen), 1)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--linemend", required=True)
     parser.add_argument("--runs", type=int, default=100, help="slips of each kind (default 100)")
     parser.add_argument("--all", action="store_true", help="every catalog, the training half too")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--top", action="store_true", help="slips among the first five texts, and title lines")
+    parser.add_argument("--unrelated", type=int, metavar="N", help="N pairs of files that do not belong together")
     parser.add_argument("-v", action="store_true", help="list the slips missed or placed far")
     args = parser.parse_args()
     linemend = os.path.abspath(args.linemend)
@@ -195,17 +241,27 @@ def main():
     if not found:
         sys.exit("report_eval: no catalogs of 60 pairs or more under /usr/share/locale")
     top = tempfile.mkdtemp(prefix="linemend-eval-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    if args.unrelated:
+        try:
+            unrelated(linemend, top, found, args)
+        finally:
+            shutil.rmtree(top, ignore_errors=True)
+        return
     try:
         rng = random.Random(args.seed)
         jobs = []
-        for kind in KINDS:
+        kinds = TOP_KINDS if args.top else KINDS
+        for kind in kinds:
             for _ in range(args.runs):
                 jobs.append((kind, rng.randrange(len(found)), rng.getrandbits(32)))
 
         def slipped(index):
             kind, which, seed = jobs[index]
             path, originals, translations = found[which]
-            changed, wrong = slip(random.Random(seed), kind, translations)
+            if kind == "original-title":
+                originals, changed, wrong = [TITLE] + originals, translations, 0
+            else:
+                changed, wrong = slip(random.Random(seed), kind, translations, args.top)
             err, lines, translation_lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed)
             shifts = SHIFT.findall(err)
             if not shifts:
@@ -226,7 +282,7 @@ def main():
         def clean(index):
             path, originals, translations = found[index]
             err, _, _ = run(linemend, os.path.join(top, "clean%d" % index), originals, translations)
-            return path, len(originals), len(SHIFT.findall(err))
+            return path, len(originals), len(SHIFT.findall(err)) + len(UNRELATED.findall(err))
 
         workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
@@ -240,7 +296,7 @@ def main():
     print("%d catalogs (%s), %d clean pairs; %d slips of each kind" %
           (len(found), "all" if args.all else "those the odds were not measured on", pairs, args.runs))
     warned_all = located_all = noted_all = 0
-    for kind in KINDS:
+    for kind in kinds:
         mine = [(error, noted) for k, error, _, _, noted in results if k == kind]
         warned = sum(error is not None for error, _ in mine)
         located = sum(error is not None and abs(error) <= 2 for error, _ in mine)

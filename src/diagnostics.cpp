@@ -104,6 +104,12 @@ std::string direction_line(Direction direction, std::string_view original, std::
   return std::string();
 }
 
+std::string unrelated_line(std::string_view translation) {
+  return diagnostic(translation, 0, "warning",
+                    "the pairs do not look like texts and their translations; check that these two files "
+                    "belong together");
+}
+
 std::string aligned_again_line(std::string_view translation, std::uint64_t line) {
   return diagnostic(translation, line, "note", "the pairs look right again from here on");
 }

@@ -64,6 +64,9 @@ std::string shift_line(std::string_view translation, std::uint64_t translation_l
 std::string direction_line(Direction direction, std::string_view original, std::string_view translation,
                            std::uint64_t line);
 
+// The pairs do not look like texts and their translations.
+std::string unrelated_line(std::string_view translation);
+
 // The pairs look right again from translation line `line` on.
 std::string aligned_again_line(std::string_view translation, std::uint64_t line);
 

@@ -118,7 +118,9 @@ bool print_report(Console& console, const Arguments& arguments, SavedAs original
     if (saved == SavedAs::unmarked_utf16) warn(unmarked_utf16_line(*path));
     if (saved == SavedAs::cr_line_ends) warn(cr_line_ends_line(*path));
   }
-  if (original_saved == SavedAs::expected && translation_saved == SavedAs::expected) {
+  bool saved_well = original_saved == SavedAs::expected && translation_saved == SavedAs::expected;
+  if (saved_well && report.unrelated) warn(unrelated_line(translation_path));
+  if (saved_well && !report.unrelated) {
     for (std::size_t i = 0; i < report.finding_count; ++i) {
       const Finding& finding = report.findings[i];
       if (finding.kind == FindingKind::aligned_again) {

@@ -351,6 +351,110 @@ void judge_whole_pairs(PairReport& report, bool last) {
   }
 }
 
+// Judges the first pairs, once their texts and those of the offsets weighed
+// have come, or when there are no more: whether the pairs are shifted from
+// one of them on, at an offset up to start_offsets either way. The whole
+// evidence for the offset, summed from the pair where it begins, must pass
+// the bar a shift later on must pass, and the pairs must match there better
+// than at any other offset, or the files may have nothing to do with each
+// other.
+void judge_start(PairReport& report, bool last) {
+  const ReportSettings& settings = report.settings;
+  std::uint64_t pairs = std::min<std::uint64_t>({settings.start_pairs, most_start_pairs, report.original.count});
+  std::uint64_t needed = settings.start_pairs + static_cast<std::uint64_t>(settings.start_offsets) + 1;
+  if (!last && (report.original.count < needed || report.translation.count < needed)) return;
+  report.started = true;
+  int widest = std::clamp(settings.start_offsets, 1, 8);
+  auto score = [&](std::uint64_t i, int d) {
+    std::int64_t j = static_cast<std::int64_t>(i) + d;
+    float at = j < 0 ? settings.unmatched : whole_score(report, static_cast<std::int64_t>(i), j);
+    return std::max(at, settings.unmatched);  // a text with no partner matches nothing
+  };
+  float as_written[most_start_pairs];
+  for (std::uint64_t i = 0; i < pairs; ++i) as_written[i] = score(i, 0);
+  float best = settings.start_sure;
+  int best_offset = 0;
+  std::uint64_t best_from = 0;
+  for (int d = -widest; d <= widest; ++d) {
+    if (d == 0) continue;
+    // The evidence from each pair on, the last 8 at least.
+    float from_here = 0;
+    for (std::uint64_t i = pairs; i-- > 0;) {
+      from_here += std::clamp(score(i, d) - as_written[i] - settings.whole_margin, -settings.whole_clip,
+                              settings.whole_clip);
+      if (i + 8 <= pairs && from_here > best) {
+        best = from_here;
+        best_offset = d;
+        best_from = i;
+      }
+    }
+  }
+  if (best_offset == 0) return;
+  // Where it begins: the pairs before it as written, a pair or two matching
+  // nothing, the rest at the offset; where texts alike (a row of menu names)
+  // fit either way, the earliest place that fits about as well.
+  float shifted[most_start_pairs], fits[most_start_pairs];
+  for (std::uint64_t i = 0; i < pairs; ++i) shifted[i] = score(i, best_offset);
+  float most = -1e30f, before = 0;
+  for (std::uint64_t r = 0; r <= best_from; before += as_written[r++]) {
+    float fit = -1e30f, after = 0;
+    for (std::uint64_t i = r + 3; i < pairs; ++i) after += shifted[i];
+    for (std::uint64_t unmatched = 3; unmatched-- > 0;) {
+      if (r + unmatched < pairs) after += shifted[r + unmatched];
+      // `after` holds the pairs from r + unmatched on
+      if (r + unmatched < pairs) fit = std::max(fit, before + static_cast<float>(unmatched) * settings.unmatched + after);
+    }
+    fits[r] = fit;
+    most = std::max(most, fit);
+  }
+  for (std::uint64_t r = 0; r <= best_from; ++r) {
+    if (fits[r] >= most - 2.0f) {
+      best_from = r;
+      break;
+    }
+  }
+  float lead = 0;
+  for (std::uint64_t i = best_from; i < pairs; ++i) {
+    float other = -1e30f;
+    for (int d = -widest; d <= widest; ++d)
+      if (d != best_offset) other = std::max(other, score(i, d));
+    lead += score(i, best_offset) - other;
+  }
+  if (lead < settings.start_lead * static_cast<float>(pairs - best_from)) return;
+  record_finding(report, best_from, 0, best_offset);
+  report.offset = best_offset;
+  report.offset_since = report.quick_next = best_from;
+}
+
+// Samples the pairs whose translations near them have all come: how well
+// each matches the best of them, and whether clearly.
+void take_samples(PairReport& report) {
+  int widest = std::clamp(report.settings.start_offsets, 1, 8);
+  while (report.next_sample < std::min(report.original.count, sample_limit) &&
+         static_cast<std::int64_t>(report.next_sample) + report.offset + widest + 1 <
+             static_cast<std::int64_t>(report.translation.count)) {
+    std::int64_t i = static_cast<std::int64_t>(report.next_sample);
+    report.next_sample += report.next_sample < dense_samples ? 2 : sample_stride;
+    float best = -1e30f, second = -1e30f;
+    bool whole = held(report.original, i) != nullptr;
+    for (std::int64_t d = report.offset - widest; d <= report.offset + widest && whole; ++d) {
+      if (i + d < 0) continue;
+      if (held(report.translation, i + d) == nullptr) {
+        whole = false;
+        break;
+      }
+      float score = whole_score(report, i, i + d);
+      second = std::max(second, std::min(best, score));
+      best = std::max(best, score);
+    }
+    if (!whole) continue;
+    ++report.samples;
+    report.sampled_best += best;
+    report.matched_run = best > 0 && best > second + 1 ? report.matched_run + 1 : 0;
+    report.longest_matched_run = std::max(report.longest_matched_run, report.matched_run);
+  }
+}
+
 // Pairs the quick judging takes at a time; the usual score and the length
 // ratio are those of the last block, or of all the pairs so far at the start.
 constexpr std::uint64_t quick_block = 64;
@@ -552,7 +656,9 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
     side->batch_from = side->count;
     side->count += count;
   }
-  judge_quickly(report);
+  if (!report.started) judge_start(report, false);
+  if (report.started) judge_quickly(report);
+  take_samples(report);
   // The earliest pair a later judging may look at: the next to judge quickly
   // or whole, or `back` before where a fall began that may yet call the
   // whole judging; and the texts before them, for their likeness.
@@ -575,8 +681,13 @@ QuickLimits quick_limits_of(const ReportSettings& settings) {
 }
 
 void finish_report(PairReport& report) {
+  if (!report.started) judge_start(report, true);
   judge_quickly(report);
   judge_whole_pairs(report, true);
+  const ReportSettings& settings = report.settings;
+  report.unrelated = report.samples >= settings.least_samples &&
+                     report.sampled_best < settings.unrelated_below * static_cast<float>(report.samples) &&
+                     report.longest_matched_run < settings.matched_stretch;
 }
 
 }  // namespace linemend

@@ -79,7 +79,30 @@ struct ReportSettings {
   std::uint64_t idle = 24;  // pairs without evidence before the whole judging stops
   std::uint64_t quiet =
       64;  // pairs no fall calls the whole judging after it first saw pairs that never matched
+  // The first pairs, judged before anything is assumed right (a title line
+  // or a text lost at the top shifts every pair).
+  std::uint64_t start_pairs = 32;  // how many
+  int start_offsets = 3;           // the offsets weighed, either way
+  float start_sure = 12.0f;  // whole evidence that makes a shift from the start sure
+  float start_lead = 0.0f;  // how much better, on the average, the pairs must match at the new offset than at any other
+  // Files that do not belong together: enough pairs sampled, whose best
+  // scores at any offset weighed are this low on the average, and no run of
+  // samples that matched.
+  std::uint64_t least_samples = 24;
+  float unrelated_below = -2.0f;
+  std::uint64_t matched_stretch = 4;  // samples in a row that matched: a stretch that belongs together
 };
+
+// Pairs sampled to tell files that do not belong together: every second
+// one of the first dense_samples pairs, then one in sample_stride up to
+// sample_limit, each against the translations up to start_offsets either
+// way of the offset at the time.
+constexpr std::uint64_t dense_samples = 256;
+constexpr std::uint64_t sample_stride = 16;
+constexpr std::uint64_t sample_limit = 2048;
+
+// The most start_pairs may be.
+constexpr std::size_t most_start_pairs = 64;
 
 // The texts a side holds: the last pairs' and those ahead of them.
 constexpr std::size_t report_window = 256;
@@ -132,6 +155,7 @@ struct PairReport {
   char* kept_memory = nullptr;  // the sides' copies, four times kept_bytes_room
   QuickLimits quick_limits;
   ReportSide original, translation;
+  bool started = false;            // the first pairs have been judged
   std::int64_t offset = 0;         // pair i's original matches translation i + offset
   std::uint64_t offset_since = 0;  // from this pair on
   // The quick judging, pair by pair.
@@ -160,6 +184,12 @@ struct PairReport {
   JudgedPair history[report_window];  // its scores, by pair
   std::uint64_t scored_from = 0, scored_until = 0;  // the pairs the history holds, at the current offset
   bool stopped = false;                             // shifted too far to follow: nothing more is found
+  // The samples: how many, the sum of their best scores, and the longest
+  // run of them that matched one of the translations near them clearly.
+  std::uint64_t next_sample = 0;
+  std::uint64_t samples = 0, matched_run = 0, longest_matched_run = 0;
+  float sampled_best = 0;
+  bool unrelated = false;  // the files do not look like texts and their translations
   Finding findings[2 * most_shift_findings];
   std::size_t finding_count = 0;
   std::uint64_t shifts_found = 0;  // all shift findings, kept or only counted

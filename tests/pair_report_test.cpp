@@ -226,6 +226,73 @@ TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
   }
 }
 
+// A slip among the first texts, or a title line at the top of either file:
+// every pair is wrong from the first, which is judged before anything is
+// taken for right.
+TEST(PairReportTest, ASlipAtTheTopIsFoundFromTheFirstPair) {
+  const std::string title = "Traduit par M. Keller, version 2";
+  for (Slip slip : {Slip::translation_lost, Slip::translation_doubled, Slip::translations_joined,
+                    Slip::translation_split, Slip::original_lost}) {
+    for (std::size_t at = 0; at < 5; ++at) {
+      Files files = unchanged();
+      std::size_t first_wrong = make_slip(files, slip, at);
+      for (std::size_t batch : {1, 256}) {
+        SCOPED_TRACE("slip " + std::to_string(static_cast<int>(slip)) + " at " + std::to_string(at) +
+                     ", batches of " + std::to_string(batch));
+        Found found = report_on(files, batch);
+        std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+        ASSERT_EQ(shifts.size(), 1u);
+        // Two of the menu names (texts 1 to 4) joined still half match the
+        // next: such a join may be named a text later.
+        long near = slip == Slip::translations_joined ? 3 : 2;
+        EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(first_wrong)), near);
+      }
+    }
+  }
+  for (bool in_original : {false, true}) {
+    SCOPED_TRACE(in_original ? "a title in the original" : "a title in the translation");
+    Files files = unchanged();
+    std::vector<std::string>& side = in_original ? files.original : files.translation;
+    side.insert(side.begin(), title);
+    std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u);
+    EXPECT_EQ(shifts[0].original_line, 1u);
+    // The title is the text to look at.
+    EXPECT_EQ(shifts[0].direction, in_original ? Direction::translation_missing : Direction::translation_extra);
+    EXPECT_EQ(shifts[0].direction_line, 1u);
+  }
+}
+
+// The report on files that do not belong together: they say so, when there
+// is evidence; files that do, shifted or not, never do.
+TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
+  auto unrelated = [](const Files& files) {
+    PairReportPointer report = create_pair_report();
+    std::size_t pairs = std::min(files.original.size(), files.translation.size());
+    std::vector<KeptLine> originals, translations;
+    for (std::size_t k = 0; k < pairs; ++k) {
+      originals.push_back(KeptLine{files.original[k], k + 1});
+      translations.push_back(KeptLine{files.translation[k], k + 1});
+    }
+    add_pairs(*report, originals.data(), translations.data(), pairs);
+    finish_report(*report);
+    return report->unrelated;
+  };
+  Files files = unchanged();
+  EXPECT_FALSE(unrelated(files));
+  Files lost = files;
+  make_slip(lost, Slip::translation_lost, 3);
+  make_slip(lost, Slip::translation_lost, 40);
+  EXPECT_FALSE(unrelated(lost));
+  Files reversed = files;
+  std::reverse(reversed.translation.begin(), reversed.translation.end());
+  EXPECT_TRUE(unrelated(reversed));
+  // A few dozen texts are no evidence.
+  reversed.original.resize(30);
+  reversed.translation.resize(30);
+  EXPECT_FALSE(unrelated(reversed));
+}
+
 // Texts of 4 to 36 KiB whose first bytes, all a signature is taken from,
 // are alike (a page of dialogue, a long help text): their lengths and their
 // ends still tell them apart.
