@@ -25,6 +25,14 @@ program), and counts the runs that say so, and those with a shift line. The
 lists of names (the iso_* catalogs of languages, countries and scripts) give
 the report little to go on: the figures are also given without them.
 
+With --games the catalogs are game text from Debian's game-data packages
+instead, where they are installed (freeciv-data and minetest-data ship .mo
+files, lincity-ng-data and pingus-data .po files in the game's own order),
+and the figures are given apart for the catalogs that are lists of short
+names (units, items, nations: most texts one to three words and nothing
+else) and for the rest (dialogue, help, descriptions). Without it those
+games' catalogs are left out.
+
 With --top the slips are made among the first five texts instead, and two
 more kinds put a title line at the top of the translation or of the original
 ("Traduit par M. Keller, version 2"): every pair is wrong from the first.
@@ -106,6 +114,77 @@ def read_catalog(path):
     return originals, translations
 
 
+def unquote(text):
+    return text.encode().decode("unicode_escape").encode("latin-1")
+
+
+def read_po(path):
+    """The translated messages of a .po file, in its order, as read_catalog gives them."""
+    originals, translations = [], []
+    entry, field = {}, None
+
+    def flush():
+        if entry.get("msgid") and entry.get("msgstr") and not entry.get("fuzzy"):
+            original, translation = as_line(entry["msgid"]), as_line(entry["msgstr"])
+            if not (passed_over(original) or passed_over(translation) or original.startswith(b"!!!")
+                    or b"\x1a" in original or b"\x1a" in translation):
+                originals.append(original)
+                translations.append(translation)
+        entry.clear()
+
+    for raw in open(path, encoding="utf-8", errors="replace"):
+        line = raw.strip()
+        if line.startswith("#,") and "fuzzy" in line:
+            entry["fuzzy"] = True
+        elif line.startswith("msgid "):
+            flush()
+            field = "msgid"
+            entry[field] = unquote(line[6:].strip()[1:-1])
+        elif line.startswith("msgstr ") or line.startswith("msgstr[0] "):
+            field = "msgstr"
+            entry[field] = unquote(line.split(" ", 1)[1].strip()[1:-1])
+        elif line.startswith("msgid_plural") or line.startswith("msgstr["):
+            field = None
+        elif line.startswith('"') and field:
+            entry[field] = entry.get(field, b"") + unquote(line[1:-1])
+        elif not line:
+            field = None
+    flush()
+    return originals, translations
+
+
+GAME_DOMAINS = ("freeciv", "minetest")
+
+
+def is_game_catalog(path):
+    return os.path.basename(path).startswith(GAME_DOMAINS)
+
+
+def game_catalogs(least=60):
+    paths = [p for p in glob.glob("/usr/share/locale/*/LC_MESSAGES/*.mo") if is_game_catalog(p)]
+    paths += glob.glob("/usr/share/games/lincity-ng/locale/*.po") + glob.glob("/usr/share/games/lincity-ng/locale/*/*.po")
+    paths += glob.glob("/usr/share/games/pingus/data/po/*.po")
+    seen, found = set(), []
+    for path in sorted(paths):
+        real = os.path.realpath(path)
+        if real in seen:
+            continue
+        seen.add(real)
+        originals, translations = read_po(real) if real.endswith(".po") else read_catalog(real)
+        if len(originals) >= least:
+            found.append((real, originals, translations))
+    return found
+
+
+NAME = re.compile(r"^[^\W\d_]+(?:[ '-][^\W\d_]+){0,2}$")
+
+
+def is_name_list(originals):
+    """Most texts one to three words of letters and nothing else."""
+    names = sum(bool(NAME.match(text.decode("utf-8", "replace"))) for text in originals)
+    return names >= 0.5 * len(originals)
+
+
 def for_training(path):
     """The split of bench/catalogs.h: FNV-1a of the path."""
     value = 2166136261
@@ -121,7 +200,7 @@ def catalogs(use_all, least=60):
         if real in seen:
             continue
         seen.add(real)
-        if not use_all and for_training(real):
+        if (not use_all and for_training(real)) or is_game_catalog(real):
             continue
         try:
             originals, translations = read_catalog(real)
@@ -234,12 +313,30 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--top", action="store_true", help="slips among the first five texts, and title lines")
     parser.add_argument("--unrelated", type=int, metavar="N", help="N pairs of files that do not belong together")
+    parser.add_argument("--games", action="store_true", help="game text from Debian's game-data packages")
     parser.add_argument("-v", action="store_true", help="list the slips missed or placed far")
     args = parser.parse_args()
     linemend = os.path.abspath(args.linemend)
+    if args.games:
+        found = game_catalogs()
+        if not found:
+            sys.exit("report_eval: no game catalogs (apt-get install freeciv-data minetest-data lincity-ng-data "
+                     "pingus-data)")
+        names = [entry for entry in found if is_name_list(entry[1])]
+        rest = [entry for entry in found if not is_name_list(entry[1])]
+        for label, chosen in (("game dialogue, help and descriptions", rest), ("game lists of names", names)):
+            if chosen:
+                print("== %s" % label)
+                evaluate(linemend, chosen, args)
+        return
     found = catalogs(args.all)
     if not found:
         sys.exit("report_eval: no catalogs of 60 pairs or more under /usr/share/locale")
+    evaluate(linemend, found, args)
+
+
+def evaluate(linemend, found, args):
+    """Runs the slips (or the unrelated pairs) on the catalogs `found`; prints the figures."""
     top = tempfile.mkdtemp(prefix="linemend-eval-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
     if args.unrelated:
         try:
@@ -294,7 +391,8 @@ def main():
     pairs = sum(count for _, count, _ in cleans)
     alarms = sum(shifts for _, _, shifts in cleans)
     print("%d catalogs (%s), %d clean pairs; %d slips of each kind" %
-          (len(found), "all" if args.all else "those the odds were not measured on", pairs, args.runs))
+          (len(found), "game text" if args.games else "all" if args.all else "those the odds were not measured on",
+           pairs, args.runs))
     warned_all = located_all = noted_all = 0
     for kind in kinds:
         mine = [(error, noted) for k, error, _, _, noted in results if k == kind]

@@ -449,6 +449,46 @@ TEST_F(LinemendRun, ATranslatorsSlipIsNamedNearWhereItIs) {
   }
 }
 
+// A title line put before the first text: every pair is wrong from the
+// first, and the report says so there, naming the title.
+TEST_F(LinemendRun, ATitleLineAtTheTopIsNamed) {
+  std::vector<std::string> translation = message_texts(true);
+  translation.insert(translation.begin(), "Traduit par M. Keller, version 2");
+  TranslationFiles files = translation_files(message_texts(false), translation);
+  write("o.txt", files.original_bytes);
+  write("t.txt", files.translation_bytes);
+  RunResult result = run({"o.txt", "t.txt"});
+  std::vector<ReportLine> lines = report_lines(result.err);
+  ASSERT_EQ(lines.size(), 3u) << result.err;
+  EXPECT_EQ(lines[0].file, "t.txt");
+  EXPECT_EQ(lines[0].line, files.translation_lines[0]);
+  EXPECT_EQ(lines[0].words, "warning: the pairs look shifted from here on; this text is paired with o.txt:" +
+                                std::to_string(files.original_lines[0]));
+  EXPECT_EQ(lines[1].file, "t.txt");
+  EXPECT_EQ(lines[1].line, files.translation_lines[0]);
+  EXPECT_EQ(lines[1].words, "note: this text looks like one too many");
+  EXPECT_EQ(lines[2].words.substr(0, 34), "warning: the original ended after ");
+}
+
+// Two files that do not belong together: one line says so, in the place of
+// the shift lines; --check counts it as a warning.
+TEST_F(LinemendRun, FilesThatDoNotBelongTogetherAreSaidToBeSo) {
+  std::vector<std::string> translation = message_texts(true);
+  std::reverse(translation.begin(), translation.end());
+  TranslationFiles files = translation_files(message_texts(false), translation);
+  write("o.txt", files.original_bytes);
+  write("t.txt", files.translation_bytes);
+  const std::string unrelated =
+      console("linemend: t.txt: warning: the pairs do not look like texts and their translations; check that "
+              "these two files belong together\n");
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.err, unrelated);
+  EXPECT_EQ(result.status, 0);
+  result = run({"--check", "o.txt", "t.txt"});
+  EXPECT_EQ(result.err, unrelated);
+  EXPECT_EQ(result.status, 3);
+}
+
 TEST_F(LinemendRun, AnOriginalTextThatBeginsWithASlashIsNoted) {
   // A line that begins with '/' is passed over, though it may be a text: the
   // original loses one the translator kept, in words of their own.
