@@ -455,9 +455,7 @@ TEST_F(LinemendRun, ATitleLineAtTheTopIsNamed) {
   std::vector<std::string> translation = message_texts(true);
   translation.insert(translation.begin(), "Traduit par M. Keller, version 2");
   TranslationFiles files = translation_files(message_texts(false), translation);
-  write("o.txt", files.original_bytes);
-  write("t.txt", files.translation_bytes);
-  RunResult result = run({"o.txt", "t.txt"});
+  RunResult result = run_on(files.original_bytes, files.translation_bytes);
   std::vector<ReportLine> lines = report_lines(result.err);
   ASSERT_EQ(lines.size(), 3u) << result.err;
   EXPECT_EQ(lines[0].file, "t.txt");
@@ -476,12 +474,10 @@ TEST_F(LinemendRun, FilesThatDoNotBelongTogetherAreSaidToBeSo) {
   std::vector<std::string> translation = message_texts(true);
   std::reverse(translation.begin(), translation.end());
   TranslationFiles files = translation_files(message_texts(false), translation);
-  write("o.txt", files.original_bytes);
-  write("t.txt", files.translation_bytes);
   const std::string unrelated =
       console("linemend: t.txt: warning: the pairs do not look like texts and their translations; check that "
               "these two files belong together\n");
-  RunResult result = run({"o.txt", "t.txt"});
+  RunResult result = run_on(files.original_bytes, files.translation_bytes);
   EXPECT_EQ(result.err, unrelated);
   EXPECT_EQ(result.status, 0);
   result = run({"--check", "o.txt", "t.txt"});
@@ -496,9 +492,7 @@ TEST_F(LinemendRun, AnOriginalTextThatBeginsWithASlashIsNoted) {
   original.insert(original.begin() + 58, "/tmp must be writable");
   translation.insert(translation.begin() + 58, "Das Verzeichnis /tmp muss beschreibbar sein");
   TranslationFiles files = translation_files(original, translation);
-  write("o.txt", files.original_bytes);
-  write("t.txt", files.translation_bytes);
-  RunResult result = run({"o.txt", "t.txt"});
+  RunResult result = run_on(files.original_bytes, files.translation_bytes);
   std::vector<ReportLine> lines = report_lines(result.err);
   ASSERT_EQ(lines.size(), 4u) << result.err;
   EXPECT_EQ(lines[0].file, "t.txt");

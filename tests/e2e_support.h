@@ -47,6 +47,12 @@ class LinemendRun : public testing::Test {
  protected:
   // Runs linemend with `arguments` in the folder.
   RunResult run(const std::vector<std::string>& arguments, const RunOptions& options = {});
+  // Writes o.txt and t.txt and runs linemend on them.
+  RunResult run_on(const std::string& original, const std::string& translation) {
+    write("o.txt", original);
+    write("t.txt", translation);
+    return run({"o.txt", "t.txt"});
+  }
   // `name` inside the folder.
   std::string path(const std::string& name) const { return dir_.path(name); }
   void write(const std::string& name, const std::string& bytes) { write_test_file(path(name), bytes); }
