@@ -189,10 +189,10 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   }
   if (!checking) write_header(writer);
   PairingOutcome outcome = pair_lines(original, translation, checking ? nullptr : &writer, *report);
-  finish_report(*report);
   // Errors of the pairing itself; one in reading on to count changes nothing.
   SystemError original_error = original.error, translation_error = translation.error;
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
+  finish_report(*report, leftover.has_value());
   SavedAs original_saved = saved_as(original), translation_saved = saved_as(translation);
 
   SystemError write_error = no_error, put_error = no_error;

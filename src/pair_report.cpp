@@ -351,58 +351,57 @@ void judge_whole_pairs(PairReport& report, bool last) {
   }
 }
 
-// Judges the first pairs, once their texts and those of the offsets weighed
-// have come, or when there are no more: whether the pairs are shifted from
-// one of them on, at an offset up to start_offsets either way. The whole
-// evidence for the offset, summed from the pair where it begins, must pass
-// the bar a shift later on must pass, and the pairs must match there better
-// than at any other offset, or the files may have nothing to do with each
-// other.
-void judge_start(PairReport& report, bool last) {
+// Judges the pairs from `first` to `end` against the translations up to
+// start_offsets either way of the current offset: whether they shift from
+// one of them on, with at least `least_after` pairs of evidence. The
+// evidence for the new offset, summed from the pair where the shift begins,
+// must pass `sure`, and the pairs must match there, on the average, by
+// `lead_bar` better than at any other offset, or the files may have nothing
+// to do with each other. Records the shift; false when there is none.
+bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, std::uint64_t least_after,
+                  float sure, float lead_bar) {
   const ReportSettings& settings = report.settings;
-  std::uint64_t pairs = std::min<std::uint64_t>({settings.start_pairs, most_start_pairs, report.original.count});
-  std::uint64_t needed = settings.start_pairs + static_cast<std::uint64_t>(settings.start_offsets) + 1;
-  if (!last && (report.original.count < needed || report.translation.count < needed)) return;
-  report.started = true;
+  std::uint64_t pairs = std::min<std::uint64_t>(end - first, most_start_pairs);
+  if (pairs < least_after) return false;
   int widest = std::clamp(settings.start_offsets, 1, 8);
-  auto score = [&](std::uint64_t i, int d) {
-    std::int64_t j = static_cast<std::int64_t>(i) + d;
-    float at = j < 0 ? settings.unmatched : whole_score(report, static_cast<std::int64_t>(i), j);
+  std::int64_t base = report.offset;
+  auto score = [&](std::uint64_t k, std::int64_t d) {
+    std::int64_t i = static_cast<std::int64_t>(first + k), j = i + d;
+    float at = j < 0 ? settings.unmatched : whole_score(report, i, j);
     return std::max(at, settings.unmatched);  // a text with no partner matches nothing
   };
   float as_written[most_start_pairs];
-  for (std::uint64_t i = 0; i < pairs; ++i) as_written[i] = score(i, 0);
-  float best = settings.start_sure;
-  int best_offset = 0;
+  for (std::uint64_t k = 0; k < pairs; ++k) as_written[k] = score(k, base);
+  float best = sure;
+  std::int64_t best_offset = base;
   std::uint64_t best_from = 0;
-  for (int d = -widest; d <= widest; ++d) {
-    if (d == 0) continue;
-    // The evidence from each pair on, the last 8 at least.
+  for (std::int64_t d = base - widest; d <= base + widest; ++d) {
+    if (d == base) continue;
     float from_here = 0;
-    for (std::uint64_t i = pairs; i-- > 0;) {
-      from_here += std::clamp(score(i, d) - as_written[i] - settings.whole_margin, -settings.whole_clip,
+    for (std::uint64_t k = pairs; k-- > 0;) {
+      from_here += std::clamp(score(k, d) - as_written[k] - settings.whole_margin, -settings.whole_clip,
                               settings.whole_clip);
-      if (i + 8 <= pairs && from_here > best) {
+      if (k + least_after <= pairs && from_here > best) {
         best = from_here;
         best_offset = d;
-        best_from = i;
+        best_from = k;
       }
     }
   }
-  if (best_offset == 0) return;
+  if (best_offset == base) return false;
   // Where it begins: the pairs before it as written, a pair or two matching
   // nothing, the rest at the offset; where texts alike (a row of menu names)
   // fit either way, the earliest place that fits about as well.
   float shifted[most_start_pairs], fits[most_start_pairs];
-  for (std::uint64_t i = 0; i < pairs; ++i) shifted[i] = score(i, best_offset);
+  for (std::uint64_t k = 0; k < pairs; ++k) shifted[k] = score(k, best_offset);
   float most = -1e30f, before = 0;
   for (std::uint64_t r = 0; r <= best_from; before += as_written[r++]) {
     float fit = -1e30f, after = 0;
-    for (std::uint64_t i = r + 3; i < pairs; ++i) after += shifted[i];
+    for (std::uint64_t k = r + 3; k < pairs; ++k) after += shifted[k];
     for (std::uint64_t unmatched = 3; unmatched-- > 0;) {
-      if (r + unmatched < pairs) after += shifted[r + unmatched];
-      // `after` holds the pairs from r + unmatched on
-      if (r + unmatched < pairs) fit = std::max(fit, before + static_cast<float>(unmatched) * settings.unmatched + after);
+      if (r + unmatched >= pairs) continue;
+      after += shifted[r + unmatched];  // now the pairs from r + unmatched on
+      fit = std::max(fit, before + static_cast<float>(unmatched) * settings.unmatched + after);
     }
     fits[r] = fit;
     most = std::max(most, fit);
@@ -414,16 +413,43 @@ void judge_start(PairReport& report, bool last) {
     }
   }
   float lead = 0;
-  for (std::uint64_t i = best_from; i < pairs; ++i) {
+  for (std::uint64_t k = best_from; k < pairs; ++k) {
     float other = -1e30f;
-    for (int d = -widest; d <= widest; ++d)
-      if (d != best_offset) other = std::max(other, score(i, d));
-    lead += score(i, best_offset) - other;
+    for (std::int64_t d = base - widest; d <= base + widest; ++d)
+      if (d != best_offset) other = std::max(other, score(k, d));
+    lead += score(k, best_offset) - other;
   }
-  if (lead < settings.start_lead * static_cast<float>(pairs - best_from)) return;
-  record_finding(report, best_from, 0, best_offset);
+  if (lead < lead_bar * static_cast<float>(pairs - best_from)) return false;
+  record_finding(report, first + best_from, base, best_offset);
   report.offset = best_offset;
-  report.offset_since = report.quick_next = best_from;
+  report.offset_since = first + best_from;
+  return true;
+}
+
+// Judges the first pairs, once their texts and those of the offsets weighed
+// have come, or when there are no more, before anything is taken for right.
+void judge_start(PairReport& report, bool last) {
+  const ReportSettings& settings = report.settings;
+  std::uint64_t needed = settings.start_pairs + static_cast<std::uint64_t>(settings.start_offsets) + 1;
+  if (!last && (report.original.count < needed || report.translation.count < needed)) return;
+  report.started = true;
+  std::uint64_t pairs = std::min<std::uint64_t>({settings.start_pairs, most_start_pairs, report.original.count});
+  if (judge_window(report, 0, pairs, 8, settings.start_sure, settings.start_lead))
+    report.quick_next = report.offset_since;
+}
+
+// Judges the last pairs, which the judging as they stream by cannot weigh
+// long enough: a shift among them has only a few pairs after it. The bar is
+// lower when one side has texts left over, which says that a shift happened.
+void judge_end(PairReport& report, bool one_side_left) {
+  const ReportSettings& settings = report.settings;
+  std::uint64_t end = report.original.count;
+  std::uint64_t first = std::max(report.offset_since, end > settings.end_pairs ? end - settings.end_pairs : 0);
+  first = std::max(first, report.original.bytes_from + 1);
+  // The pairs before the window matched already: the bar for matching at
+  // the new offset is that of a shift found on the way.
+  judge_window(report, first, end, 2, one_side_left ? settings.end_sure_left : settings.end_sure,
+               settings.matched_lead);
 }
 
 // Samples the pairs whose translations near them have all come: how well
@@ -668,6 +694,10 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
       report.quick_next + pairs_before_checked >= report.quiet_until ? pairs_before_checked : 1;
   std::uint64_t from = report.quick_next > look_back ? report.quick_next - look_back : 0;
   if (report.judging_whole) from = std::min(from, report.whole_next);
+  // The last pairs are judged again when the pairs end.
+  from = std::min(from, report.original.count > report.settings.end_pairs
+                            ? report.original.count - report.settings.end_pairs
+                            : 0);
   if (report.drop_sum > 0 && report.quick_next >= report.quiet_until)
     from = std::min(from,
                     report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0);
@@ -680,10 +710,11 @@ QuickLimits quick_limits_of(const ReportSettings& settings) {
   return QuickLimits{fixed(settings.drop_margin), fixed(settings.quick_clip), fixed(settings.quick_trigger)};
 }
 
-void finish_report(PairReport& report) {
+void finish_report(PairReport& report, bool one_side_left) {
   if (!report.started) judge_start(report, true);
   judge_quickly(report);
   judge_whole_pairs(report, true);
+  if (!report.stopped) judge_end(report, one_side_left);
   const ReportSettings& settings = report.settings;
   report.unrelated = report.samples >= settings.least_samples &&
                      report.sampled_best < settings.unrelated_below * static_cast<float>(report.samples) &&

@@ -91,6 +91,10 @@ struct ReportSettings {
   std::uint64_t least_samples = 24;
   float unrelated_below = -2.0f;
   std::uint64_t matched_stretch = 4;  // samples in a row that matched: a stretch that belongs together
+  // The last pairs, judged when the pairs end.
+  std::uint64_t end_pairs = 24;
+  float end_sure = 10.0f;       // the evidence that makes a shift among them sure
+  float end_sure_left = 4.0f;   // the same when one side has texts left over
 };
 
 // Pairs sampled to tell files that do not belong together: every second
@@ -212,8 +216,9 @@ PairReportPointer create_pair_report(const ReportSettings& settings = {});
 void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations,
                std::size_t count);
 
-// The pairs have ended: judges the last ones too.
-void finish_report(PairReport& report);
+// The pairs have ended: judges the last ones too; `one_side_left` when one
+// file has texts beyond the last pair.
+void finish_report(PairReport& report, bool one_side_left = false);
 
 }  // namespace linemend
 

@@ -58,7 +58,7 @@ Found report_on(const Files& files, std::size_t batch = 256) {
     add_pairs(*report, originals.data(), translations.data(), count);
     for (auto& copy : copies) std::fill(copy.begin(), copy.end(), '#');
   }
-  finish_report(*report);
+  finish_report(*report, files.original.size() != files.translation.size());
   return Found{{report->findings, report->findings + report->finding_count}, report->shifts_found};
 }
 
@@ -153,6 +153,9 @@ const SlipCase slip_cases[] = {
     {"original_lost", Slip::original_lost, 50},
     {"original_lost_late", Slip::original_lost, 88},
     {"original_doubled", Slip::original_doubled, 66},
+    // Among the last texts, with only a few pairs after the slip.
+    {"translation_lost_among_the_last", Slip::translation_lost, 110},
+    {"translation_split_among_the_last", Slip::translation_split, 112},
 };
 
 TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
