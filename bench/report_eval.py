@@ -56,6 +56,8 @@ import sys
 import tempfile
 
 KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "repaired")
+SWAP_KINDS = ("swapped", "moved 2", "moved 3")
+AGAIN = re.compile(rb"^linemend: t\.txt:(\d+): note: the pairs look right again from here on\r?$", re.M)
 TOP_KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "title", "original-title")
 TITLE = b"Traduit par M. Keller, version 2"
 SHIFT = re.compile(rb"^linemend: t\.txt:(\d+): warning: the pairs look shifted from here on; "
@@ -234,6 +236,11 @@ def slip(rng, kind, translations, top=False):
     k = rng.randrange(0, 5) if top else rng.randrange(max(1, n // 10), max(2, int(n * 0.8)))
     if kind == "title":
         return [TITLE] + t, 0
+    if kind.startswith("swapped") or kind.startswith("moved"):
+        places = 1 if kind == "swapped" else int(kind.split()[1])
+        text = t.pop(k)
+        t.insert(k + places, text)
+        return t, k
     if kind == "deleted":
         del t[k]
         return t, k
@@ -314,6 +321,8 @@ def main():
     parser.add_argument("--top", action="store_true", help="slips among the first five texts, and title lines")
     parser.add_argument("--unrelated", type=int, metavar="N", help="N pairs of files that do not belong together")
     parser.add_argument("--games", action="store_true", help="game text from Debian's game-data packages")
+    parser.add_argument("--swaps", action="store_true",
+                        help="two texts swapped, or one moved two or three places: a shift line and a right-again note")
     parser.add_argument("-v", action="store_true", help="list the slips missed or placed far")
     args = parser.parse_args()
     linemend = os.path.abspath(args.linemend)
@@ -347,7 +356,7 @@ def evaluate(linemend, found, args):
     try:
         rng = random.Random(args.seed)
         jobs = []
-        kinds = TOP_KINDS if args.top else KINDS
+        kinds = TOP_KINDS if args.top else SWAP_KINDS if args.swaps else KINDS
         for kind in kinds:
             for _ in range(args.runs):
                 jobs.append((kind, rng.randrange(len(found)), rng.getrandbits(32)))
@@ -361,6 +370,12 @@ def evaluate(linemend, found, args):
                 changed, wrong = slip(random.Random(seed), kind, translations, args.top)
             err, lines, translation_lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed)
             shifts = SHIFT.findall(err)
+            if args.swaps:
+                # Both lines, the shift near the first moved text.
+                if not shifts or not AGAIN.search(err):
+                    return kind, None, path, wrong, False
+                named = lines.index(int(shifts[0][1])) if int(shifts[0][1]) in lines else -10 ** 6
+                return kind, named - wrong, path, wrong, False
             if not shifts:
                 return kind, None, path, wrong, False
             named = lines.index(int(shifts[0][1])) if int(shifts[0][1]) in lines else -10 ** 6
