@@ -193,6 +193,7 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   SystemError original_error = original.error, translation_error = translation.error;
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
   finish_report(*report, leftover.has_value());
+  annotate_findings(*report, outcome.annotated, original, translation);
   SavedAs original_saved = saved_as(original), translation_saved = saved_as(translation);
 
   SystemError write_error = no_error, put_error = no_error;

@@ -5,22 +5,6 @@ namespace linemend {
 
 namespace {
 
-// Looks, for each new finding of the report, for a passed-over text in the
-// file that lost a text, while the sources still remember it.
-void annotate_findings(PairReport& report, std::size_t& annotated, const LineSource& original,
-                       const LineSource& translation) {
-  for (; annotated < report.finding_count; ++annotated) {
-    Finding& finding = report.findings[annotated];
-    if (finding.kind != FindingKind::shift) continue;
-    const LineSource& lost = finding.lost_on_original ? original : translation;
-    finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
-    // A text of the original passed over: the original lost it, not the
-    // translation that gained one.
-    if (finding.note && finding.direction == Direction::translation_extra)
-      finding.direction = Direction::original_missing;
-  }
-}
-
 // Counts the kept lines `source` yields on to its end, or to and including
 // an end marker when `to_marker`; false when a read fails.
 bool count_to_end(LineSource& source, bool to_marker, std::uint64_t& texts) {
@@ -36,13 +20,28 @@ bool count_to_end(LineSource& source, bool to_marker, std::uint64_t& texts) {
 
 }  // namespace
 
+std::size_t annotate_findings(PairReport& report, std::size_t annotated, const LineSource& original,
+                              const LineSource& translation) {
+  for (; annotated < report.finding_count; ++annotated) {
+    Finding& finding = report.findings[annotated];
+    if (finding.kind != FindingKind::shift) continue;
+    const LineSource& lost = finding.lost_on_original ? original : translation;
+    finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
+    // A text of the original passed over: the original lost it, not the
+    // translation that gained one.
+    if (finding.note && finding.direction == Direction::translation_extra)
+      finding.direction = Direction::original_missing;
+  }
+  return annotated;
+}
+
 bool is_end_marker(std::string_view text) { return text.starts_with("!!!"); }
 
 PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter* writer,
                           PairReport& report) {
   KeptLine originals[pair_batch], translations[pair_batch];
   PairingOutcome outcome;
-  std::size_t annotated = 0;
+  std::size_t& annotated = outcome.annotated;
   for (;;) {
     if (writer != nullptr && write_failed(*writer)) {
       outcome.end = PairingEnd::write_failed;
@@ -68,7 +67,7 @@ PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFi
       }
       if (writer != nullptr) write_pairs(*writer, originals + paired, translations, got);
       add_pairs(report, originals + paired, translations, got);
-      annotate_findings(report, annotated, original, translation);
+      annotated = annotate_findings(report, annotated, original, translation);
       paired += got;
       outcome.pairs += got;
     }

@@ -35,6 +35,7 @@ enum class PairingEnd {
 struct PairingOutcome {
   std::uint64_t pairs = 0;  // pairs written
   PairingEnd end = PairingEnd::original_ended;
+  std::size_t annotated = 0;  // the report's findings looked at for a passed-over text
 };
 
 // Pairs kept lines into `writer` (none for a run that only reports) until
@@ -43,6 +44,13 @@ struct PairingOutcome {
 // is the next one it yields.
 PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter* writer,
                           PairReport& report);
+
+// Looks, for each finding of the report from number `from` on, for a
+// passed-over text in the file that lost a text, while the sources still
+// remember it; yields the findings' count. pair_lines does this as it goes;
+// the findings made when the pairs end need it once more.
+std::size_t annotate_findings(PairReport& report, std::size_t from, const LineSource& original,
+                              const LineSource& translation);
 
 // The texts of one side beyond the last pair.
 struct Leftover {

@@ -363,6 +363,7 @@ TEST_F(LinemendRun, ATranslatorsSlipIsNamedNearWhereItIs) {
        ended},
       {"a text that begins with a tab", 4, 52, 52,
        ran_out},
+      {"a text among the last that begins with a tab", 4, texts - 5, texts - 5, ran_out},
       {"a text lost and another put in further on", 5, 30, 30, ""},
   };
   for (const auto& c : cases) {
