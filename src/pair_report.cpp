@@ -694,10 +694,6 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
       report.quick_next + pairs_before_checked >= report.quiet_until ? pairs_before_checked : 1;
   std::uint64_t from = report.quick_next > look_back ? report.quick_next - look_back : 0;
   if (report.judging_whole) from = std::min(from, report.whole_next);
-  // The last pairs are judged again when the pairs end.
-  from = std::min(from, report.original.count > report.settings.end_pairs
-                            ? report.original.count - report.settings.end_pairs
-                            : 0);
   if (report.drop_sum > 0 && report.quick_next >= report.quiet_until)
     from = std::min(from,
                     report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0);
