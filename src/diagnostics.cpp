@@ -46,7 +46,9 @@ std::string failure_line(std::string_view file, std::string_view action, SystemE
 
 std::string program_line(std::string_view text) { return "linemend: " + std::string(text); }
 
-std::string ignored_arguments_line() { return program_line("warning: arguments after the second file are ignored"); }
+std::string ignored_arguments_line() {
+  return program_line("warning: arguments after the second file are ignored");
+}
 
 std::string wide_text_line(std::string_view file, std::string_view encoding) {
   return diagnostic(file, 0, "error",

@@ -105,8 +105,8 @@ SavedAs saved_as(LineSource& source) {
 // in a way that makes its pairs wrong, the places where the pairs look
 // shifted (left out after such a warning: they would be noise), then what
 // one side has left. Whether it holds a warning.
-bool print_report(Console& console, const Arguments& arguments, SavedAs original_saved, SavedAs translation_saved,
-                  const PairReport& report, const PairingOutcome& outcome,
+bool print_report(Console& console, const Arguments& arguments, SavedAs original_saved,
+                  SavedAs translation_saved, const PairReport& report, const PairingOutcome& outcome,
                   const std::optional<Leftover>& leftover) {
   const std::string &original_path = arguments.original, &translation_path = arguments.translation;
   bool warned = false;
@@ -114,7 +114,8 @@ bool print_report(Console& console, const Arguments& arguments, SavedAs original
     print_error_line(console, line);
     warned = true;
   };
-  for (auto [saved, path] : {std::pair{original_saved, &original_path}, {translation_saved, &translation_path}}) {
+  for (auto [saved, path] :
+       {std::pair{original_saved, &original_path}, {translation_saved, &translation_path}}) {
     if (saved == SavedAs::unmarked_utf16) warn(unmarked_utf16_line(*path));
     if (saved == SavedAs::cr_line_ends) warn(cr_line_ends_line(*path));
   }
@@ -166,14 +167,16 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   }
   // Their lines would be pairs of bytes, every other one a NUL, or worse:
   // refused, not mangled. The original is named when both are.
-  for (auto [source, path] : {std::pair{&original, &arguments.original}, {&translation, &arguments.translation}}) {
+  for (auto [source, path] :
+       {std::pair{&original, &arguments.original}, {&translation, &arguments.translation}}) {
     ByteOrderMark mark = starting_mark(*source);
     if (mark != ByteOrderMark::utf16 && mark != ByteOrderMark::utf32) continue;
     const char* encoding = mark == ByteOrderMark::utf16 ? "UTF-16" : "UTF-32";
     if (checking) {
       print_error_line(console, wide_text_line(*path, encoding));
     } else {
-      print(console, "\nError: '" + *path + "' is " + encoding + " text. Save it as UTF-8 or ANSI and run again.\n");
+      print(console,
+            "\nError: '" + *path + "' is " + encoding + " text. Save it as UTF-8 or ANSI and run again.\n");
     }
     return Ending();
   }
@@ -184,7 +187,8 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   if (!checking && create_error == no_error) create_error = create_fixed_file(writer, output);
   if (create_error != no_error) {
     if (!checking) print(console, "\nError creating " + output + ".\n");
-    print_error_line(console, checking ? program_line("memory exhausted") : failure_line(output, "create", create_error));
+    print_error_line(
+        console, checking ? program_line("memory exhausted") : failure_line(output, "create", create_error));
     return Ending();
   }
   if (!checking) write_header(writer);
@@ -224,7 +228,8 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   }
   if (!checking) print(console, "Done. No guarantees.\n");
   flush(console);
-  bool warned = print_report(console, arguments, original_saved, translation_saved, *report, outcome, leftover);
+  bool warned =
+      print_report(console, arguments, original_saved, translation_saved, *report, outcome, leftover);
   return Ending{checking && warned ? exit_warned : exit_done, !checking};
 }
 

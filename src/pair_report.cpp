@@ -433,7 +433,8 @@ void judge_start(PairReport& report, bool last) {
   std::uint64_t needed = settings.start_pairs + static_cast<std::uint64_t>(settings.start_offsets) + 1;
   if (!last && (report.original.count < needed || report.translation.count < needed)) return;
   report.started = true;
-  std::uint64_t pairs = std::min<std::uint64_t>({settings.start_pairs, most_start_pairs, report.original.count});
+  std::uint64_t pairs =
+      std::min<std::uint64_t>({settings.start_pairs, most_start_pairs, report.original.count});
   if (judge_window(report, 0, pairs, 8, settings.start_sure, settings.start_lead))
     report.quick_next = report.offset_since;
 }
@@ -444,7 +445,8 @@ void judge_start(PairReport& report, bool last) {
 void judge_end(PairReport& report, bool one_side_left) {
   const ReportSettings& settings = report.settings;
   std::uint64_t end = report.original.count;
-  std::uint64_t first = std::max(report.offset_since, end > settings.end_pairs ? end - settings.end_pairs : 0);
+  std::uint64_t first =
+      std::max(report.offset_since, end > settings.end_pairs ? end - settings.end_pairs : 0);
   first = std::max(first, report.original.bytes_from + 1);
   // The pairs before the window matched already: the bar for matching at
   // the new offset is that of a shift found on the way.

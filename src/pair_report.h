@@ -84,7 +84,9 @@ struct ReportSettings {
   std::uint64_t start_pairs = 32;  // how many
   int start_offsets = 3;           // the offsets weighed, either way
   float start_sure = 12.0f;  // whole evidence that makes a shift from the start sure
-  float start_lead = 0.0f;  // how much better, on the average, the pairs must match at the new offset than at any other
+  // How much better, on the average, the pairs must match at the new offset
+  // than at any other.
+  float start_lead = 0.0f;
   // Files that do not belong together: enough pairs sampled, whose best
   // scores at any offset weighed are this low on the average, and no run of
   // samples that matched.

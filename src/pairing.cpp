@@ -72,7 +72,8 @@ PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFi
       outcome.pairs += got;
     }
     if (marker) {
-      outcome.end = writer != nullptr && write_failed(*writer) ? PairingEnd::write_failed : PairingEnd::end_marker;
+      outcome.end =
+          writer != nullptr && write_failed(*writer) ? PairingEnd::write_failed : PairingEnd::end_marker;
       return outcome;
     }
   }

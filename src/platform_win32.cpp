@@ -292,9 +292,10 @@ SystemError commit_file(const std::string& from, const std::string& to) {
   // name for a while: the rename is tried again for up to a second.
   for (int attempt = 0; attempt < 100; ++attempt) {
     EnterCriticalSection(&interrupt_lock);
-    error = MoveFileExW(old_name.c_str(), new_name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                ? no_error
-                : last_error();
+    error =
+        MoveFileExW(old_name.c_str(), new_name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+            ? no_error
+            : last_error();
     if (error == no_error) interrupt_removes.clear();
     LeaveCriticalSection(&interrupt_lock);
     if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
