@@ -290,6 +290,10 @@ TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
   Files reversed = files;
   std::reverse(reversed.translation.begin(), reversed.translation.end());
   EXPECT_TRUE(unrelated(reversed));
+  // Files whose first part belongs together are no such files.
+  Files half = files;
+  std::reverse(half.translation.begin() + 60, half.translation.end());
+  EXPECT_FALSE(unrelated(half));
   // A few dozen texts are no evidence.
   reversed.original.resize(30);
   reversed.translation.resize(30);
