@@ -365,35 +365,39 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
   if (pairs < least_after) return false;
   int widest = std::clamp(settings.start_offsets, 1, 8);
   std::int64_t base = report.offset;
-  auto score = [&](std::uint64_t k, std::int64_t d) {
-    std::int64_t i = static_cast<std::int64_t>(first + k), j = i + d;
-    float at = j < 0 ? settings.unmatched : whole_score(report, i, j);
-    return std::max(at, settings.unmatched);  // a text with no partner matches nothing
-  };
-  float as_written[most_start_pairs];
-  for (std::uint64_t k = 0; k < pairs; ++k) as_written[k] = score(k, base);
+  // Each pair's whole score at each offset weighed, base + d - widest for d;
+  // a text with no partner matches nothing.
+  float scores[2 * 8 + 1][most_start_pairs];
+  for (int d = 0; d <= 2 * widest; ++d) {
+    for (std::uint64_t k = 0; k < pairs; ++k) {
+      std::int64_t i = static_cast<std::int64_t>(first + k), j = i + base + d - widest;
+      scores[d][k] = std::max(j < 0 ? settings.unmatched : whole_score(report, i, j), settings.unmatched);
+    }
+  }
+  const float* as_written = scores[widest];
   float best = sure;
-  std::int64_t best_offset = base;
+  int best_d = widest;
   std::uint64_t best_from = 0;
-  for (std::int64_t d = base - widest; d <= base + widest; ++d) {
-    if (d == base) continue;
+  for (int d = 0; d <= 2 * widest; ++d) {
+    if (d == widest) continue;
     float from_here = 0;
     for (std::uint64_t k = pairs; k-- > 0;) {
-      from_here += std::clamp(score(k, d) - as_written[k] - settings.whole_margin, -settings.whole_clip,
+      from_here += std::clamp(scores[d][k] - as_written[k] - settings.whole_margin, -settings.whole_clip,
                               settings.whole_clip);
       if (k + least_after <= pairs && from_here > best) {
         best = from_here;
-        best_offset = d;
+        best_d = d;
         best_from = k;
       }
     }
   }
-  if (best_offset == base) return false;
+  if (best_d == widest) return false;
+  std::int64_t best_offset = base + best_d - widest;
   // Where it begins: the pairs before it as written, a pair or two matching
   // nothing, the rest at the offset; where texts alike (a row of menu names)
   // fit either way, the earliest place that fits about as well.
-  float shifted[most_start_pairs], fits[most_start_pairs];
-  for (std::uint64_t k = 0; k < pairs; ++k) shifted[k] = score(k, best_offset);
+  const float* shifted = scores[best_d];
+  float fits[most_start_pairs];
   float most = -1e30f, before = 0;
   for (std::uint64_t r = 0; r <= best_from; before += as_written[r++]) {
     float fit = -1e30f, after = 0;
@@ -415,9 +419,9 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
   float lead = 0;
   for (std::uint64_t k = best_from; k < pairs; ++k) {
     float other = -1e30f;
-    for (std::int64_t d = base - widest; d <= base + widest; ++d)
-      if (d != best_offset) other = std::max(other, score(k, d));
-    lead += score(k, best_offset) - other;
+    for (int d = 0; d <= 2 * widest; ++d)
+      if (d != best_d) other = std::max(other, scores[d][k]);
+    lead += shifted[k] - other;
   }
   if (lead < lead_bar * static_cast<float>(pairs - best_from)) return false;
   record_finding(report, first + best_from, base, best_offset);
