@@ -233,6 +233,23 @@ void rest_whole_judging(PairReport& report, std::uint64_t i) {
   report.quiet = std::min<std::uint64_t>(2 * report.quiet, 1 << 16);
 }
 
+// A fall that came to nothing (the pairs after it match as written). Falls
+// that come to nothing in quick succession (texts alike in every way the
+// whole judging weighs, whose quick features disagree) rest the whole
+// judging as pairs that never matched do.
+void let_fall_go(PairReport& report, std::uint64_t i) {
+  const ReportSettings& settings = report.settings;
+  report.drop_sum = 0;
+  std::uint64_t spacing = settings.false_fall_spacing;
+  std::uint64_t since = i - std::min(i, report.last_false_fall);
+  report.false_falls = (report.false_falls > since ? report.false_falls - since : 0) + spacing;
+  report.last_false_fall = i;
+  if (report.false_falls > spacing * settings.false_falls_rest) {
+    report.false_falls = 0;
+    rest_whole_judging(report, i);
+  }
+}
+
 // Scores pair `i` by the whole signatures into the history, unless a stretch
 // before scored it already at this offset; false when it has no partner to
 // weigh (the last pairs of a shifted run).
@@ -245,6 +262,7 @@ bool score_whole(PairReport& report, std::uint64_t i) {
   for (int which = 0; which < 2; ++which)
     judged.other[which] = whole_score(report, static_cast<std::int64_t>(i), j + offsets[which]);
   ++report.whole_judged;
+  report.whole_budget -= static_cast<std::int64_t>(report.settings.whole_share);
   if (i != report.scored_until) report.scored_from = i;
   report.scored_until = i + 1;
   report.scored_from = std::max(report.scored_from, i + 1 > report_window ? i + 1 - report_window : 0);
@@ -318,7 +336,7 @@ void check_fall(PairReport& report, std::uint64_t i) {
     start_whole_judging(report, from);
   } else {
     report.judging_whole = false;
-    report.drop_sum = 0;
+    let_fall_go(report, i);
   }
 }
 
@@ -503,6 +521,7 @@ void count_quick(PairReport& report, int scores, int steps, std::uint64_t pairs,
   report.block_steps += steps;
   report.block_samples += samples;
   report.pairs_seen += pairs;
+  report.whole_budget = std::min(report.whole_budget + static_cast<std::int64_t>(pairs), report.whole_budget_most);
   std::uint64_t in_block = report.pairs_seen % quick_block;
   if (report.block_samples > 0 && (in_block == 0 || report.pairs_seen < quick_block))
     report.usual = report.block_scores / report.block_samples;
@@ -519,13 +538,77 @@ bool judge_fall(PairReport& report, std::uint64_t i, int score) {
   int fall = std::min(std::max(report.usual - limits.margin - score, -limits.clip), limits.clip);
   if (report.drop_sum == 0 && fall > 0) report.drop_start = i;
   report.drop_sum = std::max(0, report.drop_sum + fall);
-  return report.drop_sum > limits.trigger && i >= report.quiet_until;
+  return report.drop_sum > limits.trigger && i >= report.quiet_until && i >= report.fall_checked_until;
+}
+
+// The quick signature of text `index` of the side, the quick way while it is
+// in the batch; false when the text is not held.
+bool quick_of(ReportSide& side, std::int64_t index, QuickSignature& quick) {
+  if (in_batch(side, index)) {
+    quick = rough_quick_signature(side.batch[static_cast<std::uint64_t>(index) - side.batch_from].text);
+    return true;
+  }
+  const ReportText* text = held(side, index);
+  if (text != nullptr) quick = text->quick;
+  return text != nullptr;
+}
+
+// Whether the quick scores of the pairs from where a fall began lean, at
+// the least, towards a neighbour's translation: most falls are a pair or
+// two that score low at every offset, among pairs that match as written.
+// True too when their texts have not all come, for the whole judging to
+// tell.
+bool fall_leans_away(PairReport& report) {
+  const ReportSettings& settings = report.settings;
+  std::uint64_t pairs = std::min<std::uint64_t>(settings.quick_check, most_quick_check);
+  std::int64_t first = static_cast<std::int64_t>(report.drop_start);
+  if (report.drop_start + pairs > report.original.count ||
+      first + report.offset + static_cast<std::int64_t>(pairs) >= static_cast<std::int64_t>(report.translation.count))
+    return true;
+  QuickSignature originals[most_quick_check], translations[most_quick_check + 2];
+  bool held_all = true;
+  for (std::uint64_t k = 0; k < pairs; ++k)
+    held_all = quick_of(report.original, first + static_cast<std::int64_t>(k), originals[k]) && held_all;
+  for (std::uint64_t k = 0; k < pairs + 2; ++k) {
+    std::int64_t j = first + report.offset + static_cast<std::int64_t>(k) - 1;
+    // No text before the first: a neighbour that matches nothing.
+    if (j < 0) translations[k] = QuickSignature{INT16_MAX, 0, 0};
+    else held_all = quick_of(report.translation, j, translations[k]) && held_all;
+  }
+  if (!held_all) return true;
+  const QuickLimits& limits = report.quick_limits;
+  int gain[2] = {};
+  for (std::uint64_t k = 0; k < pairs; ++k) {
+    auto score = [&](const QuickSignature& translation) {
+      int step = translation.log_length - originals[k].log_length;
+      return quick_odds.score(originals[k], translation, step - report.mean_step);
+    };
+    int here = score(translations[k + 1]);
+    for (int which = 0; which < 2; ++which)
+      gain[which] += std::clamp(score(translations[k + 1 + offsets[which]]) - here,
+                                -limits.clip, limits.clip);
+  }
+  return std::max(gain[0], gain[1]) >= limits.check_bar;
 }
 
 // The whole judging, called by a fall that began at `drop_start`, first
 // weighs the pairs from there; only when they look shifted does it judge
-// from some way before it. Most falls are a few odd pairs.
-void call_whole_judging(PairReport& report) {
+// from some way before it. Most falls are a few odd pairs: those the quick
+// scores at the neighbouring offsets already tell are let go.
+void call_whole_judging(PairReport& report, std::uint64_t i) {
+  const ReportSettings& settings = report.settings;
+  if (report.whole_budget < static_cast<std::int64_t>(settings.whole_share * whole_stretch_most)) {
+    // The whole judging has had its share of the pairs lately.
+    report.drop_sum = 0;
+    ++report.falls_over_budget;
+    return;
+  }
+  if (!fall_leans_away(report)) {
+    report.falls_let_go_quickly++;
+    let_fall_go(report, i);
+    report.fall_checked_until = report.drop_start + report.settings.quick_check;
+    return;
+  }
   start_whole_judging(report, report.drop_start);
   report.checking = true;
   report.fall_from = report.whole_from;
@@ -533,6 +616,44 @@ void call_whole_judging(PairReport& report) {
   std::fill(std::begin(report.check_sum), std::end(report.check_sum), 0.0f);
 }
 
+
+// Judges the falls of `count` pairs from pair `first`, of one block, whose
+// quick scores and length steps are given, against the last block's usual
+// score, and counts them; yields how many it judged: fewer when a fall
+// called the whole judging. The same as judge_fall pair by pair, in locals.
+std::uint64_t judge_falls_in_block(PairReport& report, std::uint64_t first, const std::int16_t* scores,
+                                   const std::int16_t* steps, std::uint64_t count) {
+  const QuickLimits& limits = report.quick_limits;
+  int floor = report.usual - limits.margin;
+  int drop_sum = report.drop_sum;
+  std::uint64_t drop_start = report.drop_start;
+  std::uint64_t callable_from = std::max(report.quiet_until, report.fall_checked_until);
+  int score_sum = 0, step_sum = 0;
+  std::uint64_t counted = 0;  // pairs already counted, up to a fall that called the whole judging
+  for (std::uint64_t k = 0; k < count; ++k) {
+    int fall = std::clamp(floor - scores[k], -limits.clip, limits.clip);
+    if (drop_sum == 0 && fall > 0) drop_start = first + k;
+    drop_sum = std::max(0, drop_sum + fall);
+    score_sum += scores[k];
+    step_sum += steps[k];
+    if (drop_sum <= limits.trigger || first + k < callable_from) continue;
+    // The pairs up to it count now; a fall let go at once leaves the rest
+    // of the block to this loop, else the whole judging takes it from here.
+    report.drop_sum = drop_sum;
+    report.drop_start = drop_start;
+    count_quick(report, score_sum, step_sum, k + 1 - counted, static_cast<int>(k + 1 - counted));
+    score_sum = step_sum = 0;
+    counted = k + 1;
+    call_whole_judging(report, first + k);
+    if (report.judging_whole) return k + 1;
+    drop_sum = report.drop_sum;
+    callable_from = std::max(report.quiet_until, report.fall_checked_until);
+  }
+  report.drop_sum = drop_sum;
+  report.drop_start = drop_start;
+  if (count > counted) count_quick(report, score_sum, step_sum, count - counted, static_cast<int>(count - counted));
+  return count;
+}
 
 // Judges up to the rest of a block of pairs whose texts are both in the
 // batch, `count` of them from pair `first`: their scores first, then their
@@ -573,25 +694,17 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
     steps[k] = static_cast<std::int16_t>(step);
     scores[k] = static_cast<std::int16_t>(quick_odds.score(original, translation, step - report.mean_step));
   }
+  if (!starting) return judge_falls_in_block(report, first, scores, steps, count);
   // At the start, each pair is judged against the mean of those before it,
   // the first few only counted; then against the last block's.
-  int score_sum = 0, step_sum = 0;
   for (std::uint64_t k = 0; k < count; ++k) {
-    bool called = (!starting || report.pairs_seen >= 8) && judge_fall(report, first + k, scores[k]);
-    if (starting) {
-      count_quick(report, scores[k], steps[k], 1, 1);
-    } else {
-      score_sum += scores[k];
-      step_sum += steps[k];
-    }
+    bool called = report.pairs_seen >= 8 && judge_fall(report, first + k, scores[k]);
+    count_quick(report, scores[k], steps[k], 1, 1);
     if (called) {
-      // Only the pairs up to it count; the whole judging takes it from here.
-      if (!starting) count_quick(report, score_sum, step_sum, k + 1, static_cast<int>(k + 1));
-      call_whole_judging(report);
-      return k + 1;
+      call_whole_judging(report, first + k);
+      if (report.judging_whole) return k + 1;
     }
   }
-  if (!starting) count_quick(report, score_sum, step_sum, count, static_cast<int>(count));
   return count;
 }
 
@@ -620,7 +733,7 @@ void judge_quickly(PairReport& report) {
         int score = quick_odds.score(o->quick, t->quick, step - report.mean_step);
         bool called = judge_fall(report, i, score);
         count_quick(report, score, step, 1, 1);
-        if (called && !report.judging_whole) call_whole_judging(report);
+        if (called && !report.judging_whole) call_whole_judging(report, i);
       }
     }
     // It judges as far as it can; a shift it finds sends the quick judging
@@ -682,6 +795,8 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   if (report.original.count == 0) {
     report.quick_limits = quick_limits_of(report.settings);
     report.quiet = report.settings.quiet;
+    report.whole_budget = report.whole_budget_most =
+        static_cast<std::int64_t>(report.settings.whole_share * report.settings.whole_saved);
   }
   for (auto [side, batch] : {std::pair{&report.original, originals}, {&report.translation, translations}}) {
     side->batch = batch;
@@ -709,7 +824,8 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
 }
 
 QuickLimits quick_limits_of(const ReportSettings& settings) {
-  return QuickLimits{fixed(settings.drop_margin), fixed(settings.quick_clip), fixed(settings.quick_trigger)};
+  return QuickLimits{fixed(settings.drop_margin), fixed(settings.quick_clip), fixed(settings.quick_trigger),
+                     fixed(settings.quick_check_bar)};
 }
 
 void finish_report(PairReport& report, bool one_side_left) {

@@ -6,15 +6,19 @@
 // rather than for a text and a neighbour's translation: the log odds of each
 // feature's agreement, added up. The quick features (length, end punctuation,
 // spaces) score every pair as written; when their scores fall well below what
-// the file's pairs usually score, the whole signatures (placeholders,
-// escapes, markup, numbers, names, words, ...) weigh the first pairs of the
-// fall against the neighbours' translations, one text either way, and only
-// if they lean to a neighbour judge the stretch again from some way back. A
+// the file's pairs usually score, the quick scores of the next pairs against
+// the neighbours' translations, one text either way, tell first whether the
+// fall may be a shift at all (most falls are an odd pair or two); if so the
+// whole signatures (placeholders, escapes, markup, numbers, names, words,
+// ...) weigh the first pairs of the fall the same way, and only if they lean
+// to a neighbour judge the stretch again from some way back. A
 // shift is sure when the evidence for another offset, summed from where it
 // began (a bounded CUSUM), passes a high bar; the pair where it began is then
 // looked for nearby. Only pairs that matched are watched: where the pairs
 // before a fall never matched (texts that have nothing to do with each other)
-// the whole judging rests, longer each time.
+// the whole judging rests, longer each time, and so it does where falls
+// come to nothing one after another. Over a long run it judges at most one
+// pair in whole_share, so that no input makes the report slow.
 #ifndef LINEMEND_PAIR_REPORT_H_
 #define LINEMEND_PAIR_REPORT_H_
 
@@ -73,6 +77,20 @@ struct ReportSettings {
   // matched as written than at any other offset.
   float matched_lead = -1.0f;
   float unmatched = -2.0f;  // the score of a pair that matches on neither offset, where a shift begins
+  // Pairs from where the quick evidence began whose quick scores at the
+  // neighbouring offsets are weighed first, and the quick evidence for one
+  // of them below which the fall is let go.
+  std::uint64_t quick_check = 12;
+  float quick_check_bar = -2.0f;
+  // Falls let go that rest the whole judging: more than this many, each
+  // forgotten false_fall_spacing pairs after it.
+  std::uint64_t false_falls_rest = 8;
+  std::uint64_t false_fall_spacing = 16;
+  // The whole judging's share of the pairs: one in whole_share, over a long
+  // run; it saves up the judging of whole_saved pairs at the most, and
+  // starts with that, so that only long runs of falls meet the bound.
+  std::uint64_t whole_share = 256;
+  std::uint64_t whole_saved = 4096;
   std::uint64_t check = 4;   // pairs from where the quick evidence began that the whole judging weighs first
   float check_bar = 2.0f;    // whole evidence in them for another offset that has it judge from further back
   std::uint64_t back = 48;  // pairs judged again before the quick evidence began
@@ -106,6 +124,14 @@ struct ReportSettings {
 constexpr std::uint64_t dense_samples = 256;
 constexpr std::uint64_t sample_stride = 16;
 constexpr std::uint64_t sample_limit = 2048;
+
+// The most pairs one stretch of the whole judging may judge: from `back`
+// before a fall to half a window after it. A fall is judged only with
+// that much budget left.
+constexpr std::uint64_t whole_stretch_most = 256;
+
+// The most quick_check may be.
+constexpr std::size_t most_quick_check = 32;
 
 // The most start_pairs may be.
 constexpr std::size_t most_start_pairs = 64;
@@ -150,7 +176,7 @@ struct JudgedPair {
 
 // The quick settings in the quick judging's units (1/64 of the odds' unit).
 struct QuickLimits {
-  int margin = 0, clip = 0, trigger = 0;
+  int margin = 0, clip = 0, trigger = 0, check_bar = 0;
 };
 
 // The quick limits for `settings`; add_pairs takes them when it starts.
@@ -174,6 +200,9 @@ struct PairReport {
   int drop_sum = 0;               // quick evidence that the pairs' scores have fallen
   std::uint64_t drop_start = 0;   // where it began
   std::uint64_t quiet_until = 0;  // no fall calls the whole judging before this pair
+  std::uint64_t fall_checked_until = 0;  // nor before this one, after a fall let go on its quick scores
+  std::uint64_t false_falls = 0;         // falls let go lately, false_fall_spacing to each, less the pairs since
+  std::uint64_t last_false_fall = 0;     // the pair where the last was let go
   std::uint64_t quiet = 0;        // how long it rests the next time
   // The whole judging, on stretches.
   bool judging_whole = false;    // it judges the pairs too
@@ -186,6 +215,11 @@ struct PairReport {
   float whole_sum[2] = {};       // whole evidence for offsets -1 and +1
   std::uint64_t whole_start[2] = {};
   std::uint64_t idle_pairs = 0;
+  // The whole judging's budget, in pairs taken: each pair taken adds one,
+  // each pair judged whole takes whole_share.
+  std::int64_t whole_budget = 0, whole_budget_most = 0;
+  std::uint64_t falls_over_budget = 0;     // falls not judged: the whole judging had had its share
+  std::uint64_t falls_let_go_quickly = 0;  // falls the quick scores at the neighbouring offsets let go
   std::uint64_t whole_judged = 0;     // pairs the whole judging judged in all, the same pair again included
   JudgedPair history[report_window];  // its scores, by pair
   std::uint64_t scored_from = 0, scored_until = 0;  // the pairs the history holds, at the current offset
