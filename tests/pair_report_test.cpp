@@ -38,9 +38,10 @@ struct Found {
   std::uint64_t shifts = 0;
 };
 
-// Runs the report on the pairs the files make, `batch` pairs at a time.
-Found report_on(const Files& files, std::size_t batch = 256) {
-  PairReportPointer report = create_pair_report();
+// Runs the report on the pairs the files make, `batch` pairs at a time; the
+// report as it ended.
+PairReportPointer run_report(const Files& files, std::size_t batch = 256, const ReportSettings& settings = {}) {
+  PairReportPointer report = create_pair_report(settings);
   std::size_t pairs = std::min(files.original.size(), files.translation.size());
   std::vector<KeptLine> originals(batch), translations(batch);
   for (std::size_t at = 0; at < pairs; at += batch) {
@@ -59,6 +60,12 @@ Found report_on(const Files& files, std::size_t batch = 256) {
     for (auto& copy : copies) std::fill(copy.begin(), copy.end(), '#');
   }
   finish_report(*report, files.original.size() != files.translation.size());
+  return report;
+}
+
+// What the report found on the files, `batch` pairs at a time.
+Found report_on(const Files& files, std::size_t batch = 256) {
+  PairReportPointer report = run_report(files, batch);
   return Found{{report->findings, report->findings + report->finding_count}, report->shifts_found};
 }
 
@@ -326,6 +333,67 @@ TEST(PairReportTest, LongTextsAndFewPairsAreTaken) {
   files.original = {std::string(100000, 'a'), "b", std::string(5000, '%')};
   files.translation = {std::string(3, 'x'), std::string(70000, 'y'), "%"};
   EXPECT_TRUE(report_on(files, 1).findings.empty());
+}
+
+// Pairs that match whole but whose quick features disagree now and then:
+// every fifth pair's original ends in ':' and its translation in nothing
+// ("E:" with "E"), all else alike ("A;" with "A;").
+Files quick_falls_that_match(std::size_t pairs) {
+  Files files;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    std::string text(1, static_cast<char>('A' + i % 26));
+    files.original.push_back(text + (i % 5 == 4 ? ":" : ";"));
+    files.translation.push_back(i % 5 == 4 ? text : text + ";");
+  }
+  return files;
+}
+
+// An odd pair here and there among pairs that match (a translation that
+// lost its end punctuation or gained a remark) is let go on the quick
+// scores at the neighbouring offsets: the whole signatures need not judge it.
+TEST(PairReportTest, OddPairsAmongMatchingOnesAreLetGoOnTheirQuickScores) {
+  Files files = unchanged(20);
+  for (std::size_t k = 30; k < files.translation.size(); k += 97) files.translation[k] += " (draft, check me)";
+  for (const Files& judged : {unchanged(20), files}) {
+    PairReportPointer report = run_report(judged);
+    EXPECT_EQ(report->finding_count, 0u);
+    EXPECT_LE(report->whole_judged, judged.original.size() / 50);
+  }
+  // A slip among them is still found, where it is.
+  make_slip(files, Slip::translation_lost, 1000);
+  std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+  ASSERT_EQ(shifts.size(), 1u);
+  EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 1001), 2);
+}
+
+// However the pairs fall, the judging after a fall keeps to a share of the
+// pairs: falls that come to nothing one after another rest it (the quick
+// scores that let each go cost too), and the whole judging has a budget.
+// Each is tested with the others turned off.
+TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
+  constexpr std::size_t pairs = 200000;
+  Files files = quick_falls_that_match(pairs);
+  ReportSettings settings;
+  PairReportPointer report = run_report(files, 256, settings);
+  EXPECT_EQ(report->finding_count, 0u);
+  EXPECT_LE(report->falls_let_go_quickly + report->whole_judged, pairs / 64);
+
+  // Every fall judged whole, and nothing rests: the budget holds.
+  ReportSettings whole_only;
+  whole_only.quick_check_bar = -1000;
+  whole_only.false_falls_rest = 1000000;
+  report = run_report(files, 256, whole_only);
+  EXPECT_EQ(report->finding_count, 0u);
+  EXPECT_GT(report->falls_over_budget, 0u);
+  EXPECT_LE(report->whole_judged, pairs / whole_only.whole_share + whole_only.whole_saved);
+
+  // Every fall judged whole, and no budget: the rest holds.
+  ReportSettings no_budget = whole_only;
+  no_budget.false_falls_rest = settings.false_falls_rest;
+  no_budget.whole_share = 1;
+  report = run_report(files, 256, no_budget);
+  EXPECT_EQ(report->finding_count, 0u);
+  EXPECT_LE(report->whole_judged, pairs / 64);
 }
 
 }  // namespace
