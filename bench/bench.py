@@ -3,7 +3,10 @@
 
 Generates an original and a translation deterministically for each workload
 (the "catalogs" one is real text: every gettext catalog installed under
-/usr/share/locale, one after another), then times, side by side in one run,
+/usr/share/locale, one after another; "falls", "words30" and "markup" are
+pairs whose quick features fall while their whole signatures look alike, on
+which the report's judging after a fall would never rest), then times, side
+by side in one run,
   linemend original translation          (writes fixed.txt)
   sh -c 'cat original translation > out'
   sh -c 'paste -d "\\n" original translation > out'
@@ -46,13 +49,37 @@ WORKLOADS = {
     "short": ("\n", (1, 3), 2.9),     # very short lines (27 M in all): the per-line cost shows most
     "long": ("\r\n", None, 1 / 300),  # lines of 2 to 20 KiB, about the same bytes in all
     "catalogs": ("\r\n", "catalogs", None),  # real text: every installed gettext catalog, one after another
+    # Pairs whose quick features fall while their whole signatures match, so
+    # that the report's judging after a fall never rests on its own:
+    "falls": ("\n", "falls", 0.5),       # every fifth pair "E:" with "E", the rest "A;" with "A;"
+    "words30": ("\n", (30, 30), 0.25),   # 30 words a line, from so few that every text looks alike
+    "markup": ("\n", "markup", 1 / 60),  # 4 KiB lines of markup
 }
+
+
+def generate_falls(original, translation, lines):
+    """Writes the pairs of the "falls" workload."""
+    with open(original, "w") as first, open(translation, "w") as second:
+        for i in range(lines):
+            c = chr(65 + i % 26)
+            first.write((c + ":" if i % 5 == 4 else c + ";") + "\n")
+            second.write((c if i % 5 == 4 else c + ";") + "\n")
+
+
+def markup_line(rng):
+    """A line of 4 KiB of markup: tags and entities around words."""
+    parts = []
+    while sum(map(len, parts)) < 4096:
+        tag = rng.choice(("b", "i", "a", "span", "em"))
+        parts.append("<%s>%s</%s>&nbsp;" % (tag, rng.choice(WORDS), tag))
+    return "".join(parts)[:4096]
 
 
 def generate(path, lines, seed, newline, words=(2, 14)):
     """Writes `lines` text lines, a comment every 50 and an empty line every 7.
 
-    words: (fewest, most) words a line, or None for lines of 2 to 20 KiB."""
+    words: (fewest, most) words a line, None for lines of 2 to 20 KiB, or
+    "markup" for lines of markup."""
     rng = random.Random(seed)
     with open(path, "wb") as out:
         chunk = []
@@ -61,7 +88,9 @@ def generate(path, lines, seed, newline, words=(2, 14)):
                 chunk.append("// section %d" % (i // 50))
             if i % 7 == 6:
                 chunk.append("")
-            if words is None:
+            if words == "markup":
+                text = markup_line(rng)
+            elif words is None:
                 size = rng.randint(2048, 20480)
                 text = (" ".join(rng.choices(WORDS, k=size // 5 + 1)))[:size]
             else:
@@ -147,6 +176,9 @@ def workload(name, folder, linemend, args):
         if lines == 0:
             print("%s: no catalogs under /usr/share/locale, left out" % name)
             return
+    elif words == "falls":
+        lines = max(1, int(args.lines * share))
+        generate_falls(original, translation, lines)
     else:
         lines = max(1, int(args.lines * share))
         generate(original, lines, 1, newline, words)
@@ -208,7 +240,7 @@ def main():
     linemend = os.path.abspath(args.linemend)
     base = args.dir or ("/dev/shm" if os.access("/dev/shm", os.W_OK) else None)
     with tempfile.TemporaryDirectory(prefix="linemend-bench-", dir=base) as folder:
-        for name in args.only or ("crlf", "lf", "short", "long", "catalogs"):
+        for name in args.only or ("crlf", "lf", "short", "long", "catalogs", "falls", "words30", "markup"):
             workload(name, folder, linemend, args)
 
 

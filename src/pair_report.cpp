@@ -59,6 +59,27 @@ bool in_batch(const ReportSide& side, std::int64_t index) {
   return index >= static_cast<std::int64_t>(side.batch_from) && index < static_cast<std::int64_t>(side.count);
 }
 
+// What a pair counts in the whole judging's budget: its texts' bytes, as
+// much as signatures are taken from, count besides the pair.
+std::int64_t pair_units(std::size_t original_size, std::size_t translation_size) {
+  return static_cast<std::int64_t>(
+      1 + (std::min(original_size, feature_bytes) + std::min(translation_size, feature_bytes)) / bytes_per_unit);
+}
+
+// The budget grows with the pairs taken, `units` of them, to its most.
+void add_to_budget(PairReport& report, std::int64_t units) {
+  report.whole_budget = std::min(report.whole_budget + units, report.whole_budget_most);
+}
+
+// The same for `count` pairs from the batches' `originals` and
+// `translations`.
+void add_batch_to_budget(PairReport& report, const KeptLine* originals, const KeptLine* translations,
+                         std::uint64_t count) {
+  std::int64_t units = 0;
+  for (std::uint64_t k = 0; k < count; ++k) units += pair_units(originals[k].text.size(), translations[k].text.size());
+  add_to_budget(report, units);
+}
+
 // Text `index` of the side, with its bytes; nullptr when it is not held.
 ReportText* held(ReportSide& side, std::int64_t index) {
   if (index < 0 || static_cast<std::uint64_t>(index) >= side.count) return nullptr;
@@ -262,7 +283,9 @@ bool score_whole(PairReport& report, std::uint64_t i) {
   for (int which = 0; which < 2; ++which)
     judged.other[which] = whole_score(report, static_cast<std::int64_t>(i), j + offsets[which]);
   ++report.whole_judged;
-  report.whole_budget -= static_cast<std::int64_t>(report.settings.whole_share);
+  report.whole_budget -= static_cast<std::int64_t>(report.settings.whole_share) *
+                         pair_units(held(report.original, static_cast<std::int64_t>(i))->size,
+                                    held(report.translation, j)->size);
   if (i != report.scored_until) report.scored_from = i;
   report.scored_until = i + 1;
   report.scored_from = std::max(report.scored_from, i + 1 > report_window ? i + 1 - report_window : 0);
@@ -521,7 +544,6 @@ void count_quick(PairReport& report, int scores, int steps, std::uint64_t pairs,
   report.block_steps += steps;
   report.block_samples += samples;
   report.pairs_seen += pairs;
-  report.whole_budget = std::min(report.whole_budget + static_cast<std::int64_t>(pairs), report.whole_budget_most);
   std::uint64_t in_block = report.pairs_seen % quick_block;
   if (report.block_samples > 0 && (in_block == 0 || report.pairs_seen < quick_block))
     report.usual = report.block_scores / report.block_samples;
@@ -596,9 +618,10 @@ bool fall_leans_away(PairReport& report) {
 // from some way before it. Most falls are a few odd pairs: those the quick
 // scores at the neighbouring offsets already tell are let go.
 void call_whole_judging(PairReport& report, std::uint64_t i) {
-  const ReportSettings& settings = report.settings;
-  if (report.whole_budget < static_cast<std::int64_t>(settings.whole_share * whole_stretch_most)) {
-    // The whole judging has had its share of the pairs lately.
+  if (report.whole_budget <= 0) {
+    // The whole judging has had its share of the pairs lately. (A stretch
+    // it judges may take the budget below nothing: the pairs after make it
+    // good.)
     report.drop_sum = 0;
     ++report.falls_over_budget;
     return;
@@ -684,6 +707,7 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
       score_sum += quick_odds.score(original, translation, step - report.mean_step);
     }
     count_quick(report, score_sum, step_sum, count, samples);
+    add_batch_to_budget(report, originals, translations, count);
     return count;
   }
   std::int16_t scores[quick_block], steps[quick_block];
@@ -694,18 +718,22 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
     steps[k] = static_cast<std::int16_t>(step);
     scores[k] = static_cast<std::int16_t>(quick_odds.score(original, translation, step - report.mean_step));
   }
-  if (!starting) return judge_falls_in_block(report, first, scores, steps, count);
+  if (!starting) {
+    std::uint64_t judged = judge_falls_in_block(report, first, scores, steps, count);
+    add_batch_to_budget(report, originals, translations, judged);
+    return judged;
+  }
   // At the start, each pair is judged against the mean of those before it,
-  // the first few only counted; then against the last block's.
-  for (std::uint64_t k = 0; k < count; ++k) {
+  // the first few only counted.
+  std::uint64_t judged = 0;
+  while (judged < count && !report.judging_whole) {
+    std::uint64_t k = judged++;
     bool called = report.pairs_seen >= 8 && judge_fall(report, first + k, scores[k]);
     count_quick(report, scores[k], steps[k], 1, 1);
-    if (called) {
-      call_whole_judging(report, first + k);
-      if (report.judging_whole) return k + 1;
-    }
+    if (called) call_whole_judging(report, first + k);
   }
-  return count;
+  add_batch_to_budget(report, originals, translations, judged);
+  return judged;
 }
 
 // Judges pairs quickly as far as their translation texts have come. Pairs
@@ -733,6 +761,7 @@ void judge_quickly(PairReport& report) {
         int score = quick_odds.score(o->quick, t->quick, step - report.mean_step);
         bool called = judge_fall(report, i, score);
         count_quick(report, score, step, 1, 1);
+        add_to_budget(report, pair_units(o->size, t->size));
         if (called && !report.judging_whole) call_whole_judging(report, i);
       }
     }

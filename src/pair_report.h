@@ -87,8 +87,12 @@ struct ReportSettings {
   std::uint64_t false_falls_rest = 8;
   std::uint64_t false_fall_spacing = 16;
   // The whole judging's share of the pairs: one in whole_share, over a long
-  // run; it saves up the judging of whole_saved pairs at the most, and
-  // starts with that, so that only long runs of falls meet the bound.
+  // run, a pair counted the more the longer its texts (one, and one more for
+  // each bytes_per_unit of them). It saves up the judging of whole_saved
+  // short pairs at the most, and starts with that, so that only long runs of
+  // falls meet the bound. A fall is judged while anything is left: the
+  // pairs it judges in all are at most those, whole_saved and a stretch
+  // (half a window and `back`) more.
   std::uint64_t whole_share = 256;
   std::uint64_t whole_saved = 4096;
   std::uint64_t check = 4;   // pairs from where the quick evidence began that the whole judging weighs first
@@ -125,10 +129,9 @@ constexpr std::uint64_t dense_samples = 256;
 constexpr std::uint64_t sample_stride = 16;
 constexpr std::uint64_t sample_limit = 2048;
 
-// The most pairs one stretch of the whole judging may judge: from `back`
-// before a fall to half a window after it. A fall is judged only with
-// that much budget left.
-constexpr std::uint64_t whole_stretch_most = 256;
+// The bytes of a pair's texts that count as much as one short pair does in
+// the whole judging's budget.
+constexpr std::size_t bytes_per_unit = 256;
 
 // The most quick_check may be.
 constexpr std::size_t most_quick_check = 32;
@@ -215,8 +218,8 @@ struct PairReport {
   float whole_sum[2] = {};       // whole evidence for offsets -1 and +1
   std::uint64_t whole_start[2] = {};
   std::uint64_t idle_pairs = 0;
-  // The whole judging's budget, in pairs taken: each pair taken adds one,
-  // each pair judged whole takes whole_share.
+  // The whole judging's budget: each pair taken adds what it counts, each
+  // pair judged whole takes whole_share times that.
   std::int64_t whole_budget = 0, whole_budget_most = 0;
   std::uint64_t falls_over_budget = 0;     // falls not judged: the whole judging had had its share
   std::uint64_t falls_let_go_quickly = 0;  // falls the quick scores at the neighbouring offsets let go

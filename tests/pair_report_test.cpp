@@ -385,7 +385,7 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   report = run_report(files, 256, whole_only);
   EXPECT_EQ(report->finding_count, 0u);
   EXPECT_GT(report->falls_over_budget, 0u);
-  EXPECT_LE(report->whole_judged, pairs / whole_only.whole_share + whole_only.whole_saved);
+  EXPECT_LE(report->whole_judged, pairs / whole_only.whole_share + whole_only.whole_saved + report_window);
 
   // Every fall judged whole, and no budget: the rest holds.
   ReportSettings no_budget = whole_only;
