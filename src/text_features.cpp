@@ -32,21 +32,31 @@ std::uint8_t ascii_end_class(unsigned char c) {
 std::uint8_t end_class(std::string_view text) {
   if (text.empty()) return 1;
   unsigned char last = static_cast<unsigned char>(text.back());
+  std::size_t size = text.size();
+  auto byte_before = [&](std::size_t back) -> std::uint32_t {
+    return size > back ? static_cast<unsigned char>(text[size - 1 - back]) : 0x100;
+  };
   if (last < 0x80) {
-    if (last == '.' && text.ends_with("...")) return ellipsis_class;
+    if (last == '.' && byte_before(1) == '.' && byte_before(2) == '.') return ellipsis_class;
     return ascii_end_class(last);
   }
-  static const struct {
-    std::string_view bytes;
-    char ascii;
-  } wide_marks[] = {
-      {"\xe3\x80\x82", '.'}, {"\xef\xbc\x8e", '.'}, {"\xef\xbc\x9a", ':'}, {"\xef\xbc\x9f", '?'},
-      {"\xef\xbc\x81", '!'}, {"\xd8\x9f", '?'},     {"\xe3\x80\x8d", ')'}, {"\xef\xbc\x89", ')'},
-  };
-  if (text.ends_with("\xe2\x80\xa6")) return ellipsis_class;
-  for (const auto& mark : wide_marks)
-    if (text.ends_with(mark.bytes)) return ascii_end_class(static_cast<unsigned char>(mark.ascii));
-  return 0;
+  // The wide marks, by their last two or three bytes: full-width (and
+  // ideographic) punctuation, the Arabic question mark, the ellipsis.
+  if (byte_before(1) == 0xd8 && last == 0x9f) return ascii_end_class('?');
+  switch (byte_before(2) << 16 | byte_before(1) << 8 | last) {
+    case 0xe280a6: return ellipsis_class;
+    case 0xe38082: case 0xefbc8e: return ascii_end_class('.');
+    case 0xefbc9a: return ascii_end_class(':');
+    case 0xefbc9f: return ascii_end_class('?');
+    case 0xefbc81: return ascii_end_class('!');
+    case 0xe3808d: case 0xefbc89: return ascii_end_class(')');
+    default: return 0;
+  }
+}
+
+// Whether the text ends in the two bytes "\\n", an escaped line end.
+bool ends_in_escaped_line_end(std::string_view text) {
+  return text.size() >= 2 && text[text.size() - 1] == 'n' && text[text.size() - 2] == '\\';
 }
 
 void drop_trailing_spaces(std::string_view& text) {
@@ -323,11 +333,11 @@ QuickSignature quick_signature(std::string_view text) {
     return quick;
   }
   quick.marks = byte_classes.first[static_cast<unsigned char>(text[0])];
-  bool escaped_line_end = text.ends_with("\\n");
+  bool escaped_line_end = ends_in_escaped_line_end(text);
   if (escaped_line_end) text.remove_suffix(2);
   bool trailing_space = text.ends_with(' ');
   drop_trailing_spaces(text);
-  if (text.ends_with("\\n")) {
+  if (ends_in_escaped_line_end(text)) {
     text.remove_suffix(2);
     drop_trailing_spaces(text);
   }
