@@ -263,11 +263,20 @@ void let_fall_go(PairReport& report, std::uint64_t i) {
   report.drop_sum = 0;
   std::uint64_t spacing = settings.false_fall_spacing;
   std::uint64_t since = i - std::min(i, report.last_false_fall);
+  // Once they have died down, a rest to come is short again.
+  if (report.false_falls <= since) report.false_fall_quiet = settings.quiet;
   report.false_falls = (report.false_falls > since ? report.false_falls - since : 0) + spacing;
   report.last_false_fall = i;
-  if (report.false_falls > spacing * settings.false_falls_rest) {
-    report.false_falls = 0;
-    rest_whole_judging(report, i);
+  std::uint64_t bar = spacing * settings.false_falls_rest;
+  if (report.false_falls > bar) {
+    // A rest of its own, twice as long each time, up to a bound: such
+    // falls may come in one part of a file only. They count on from where
+    // it ends, so that one more right after rests again.
+    report.judging_whole = false;
+    report.quiet_until = std::max(report.quiet_until, i + report.false_fall_quiet);
+    report.false_fall_quiet = std::min<std::uint64_t>(2 * report.false_fall_quiet, false_fall_quiet_most);
+    report.false_falls = bar;
+    report.last_false_fall = report.quiet_until;
   }
 }
 
@@ -618,11 +627,14 @@ bool fall_leans_away(PairReport& report) {
 // from some way before it. Most falls are a few odd pairs: those the quick
 // scores at the neighbouring offsets already tell are let go.
 void call_whole_judging(PairReport& report, std::uint64_t i) {
-  if (report.whole_budget <= 0) {
-    // The whole judging has had its share of the pairs lately. (A stretch
-    // it judges may take the budget below nothing: the pairs after make it
-    // good.)
-    report.drop_sum = 0;
+  // The whole judging may have had its share of the pairs lately (a stretch
+  // it judges may take the budget below nothing: the pairs after make it
+  // good). Then only a fall that goes on and on, as a shift's does, may
+  // borrow as much again; the rest wait, their evidence still summed from
+  // where they began, and most die down.
+  const ReportSettings& settings = report.settings;
+  bool strong = report.drop_sum > report.quick_limits.strong_trigger;
+  if (report.whole_budget <= (strong ? -static_cast<std::int64_t>(settings.whole_share * settings.whole_saved) : 0)) {
     ++report.falls_over_budget;
     return;
   }
@@ -711,7 +723,9 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
     return count;
   }
   std::int16_t scores[quick_block], steps[quick_block];
+  std::int64_t units = 0;  // what the pairs count in the whole judging's budget
   for (std::uint64_t k = 0; k < count; ++k) {
+    units += pair_units(originals[k].text.size(), translations[k].text.size());
     QuickSignature original = rough_quick_signature(originals[k].text);
     QuickSignature translation = rough_quick_signature(translations[k].text);
     int step = translation.log_length - original.log_length;
@@ -720,7 +734,8 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
   }
   if (!starting) {
     std::uint64_t judged = judge_falls_in_block(report, first, scores, steps, count);
-    add_batch_to_budget(report, originals, translations, judged);
+    if (judged == count) add_to_budget(report, units);
+    else add_batch_to_budget(report, originals, translations, judged);
     return judged;
   }
   // At the start, each pair is judged against the mean of those before it,
@@ -823,7 +838,7 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
                std::size_t count) {
   if (report.original.count == 0) {
     report.quick_limits = quick_limits_of(report.settings);
-    report.quiet = report.settings.quiet;
+    report.quiet = report.false_fall_quiet = report.settings.quiet;
     report.whole_budget = report.whole_budget_most =
         static_cast<std::int64_t>(report.settings.whole_share * report.settings.whole_saved);
   }
@@ -854,7 +869,7 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
 
 QuickLimits quick_limits_of(const ReportSettings& settings) {
   return QuickLimits{fixed(settings.drop_margin), fixed(settings.quick_clip), fixed(settings.quick_trigger),
-                     fixed(settings.quick_check_bar)};
+                     fixed(settings.quick_check_bar), fixed(settings.strong_trigger)};
 }
 
 void finish_report(PairReport& report, bool one_side_left) {

@@ -91,10 +91,12 @@ struct ReportSettings {
   // each bytes_per_unit of them). It saves up the judging of whole_saved
   // short pairs at the most, and starts with that, so that only long runs of
   // falls meet the bound. A fall is judged while anything is left: the
-  // pairs it judges in all are at most those, whole_saved and a stretch
-  // (half a window and `back`) more.
-  std::uint64_t whole_share = 256;
+  // pairs it judges in all are at most those, twice whole_saved (see
+  // strong_trigger) and a stretch (half a window and `back`) more.
+  std::uint64_t whole_share = 128;
   std::uint64_t whole_saved = 4096;
+  // Quick evidence of a fall that may borrow from the budget as much again.
+  float strong_trigger = 4.0f;
   std::uint64_t check = 4;   // pairs from where the quick evidence began that the whole judging weighs first
   float check_bar = 2.0f;    // whole evidence in them for another offset that has it judge from further back
   std::uint64_t back = 48;  // pairs judged again before the quick evidence began
@@ -132,6 +134,9 @@ constexpr std::uint64_t sample_limit = 2048;
 // The bytes of a pair's texts that count as much as one short pair does in
 // the whole judging's budget.
 constexpr std::size_t bytes_per_unit = 256;
+
+// The longest rest after falls let go in quick succession.
+constexpr std::uint64_t false_fall_quiet_most = 4096;
 
 // The most quick_check may be.
 constexpr std::size_t most_quick_check = 32;
@@ -179,7 +184,7 @@ struct JudgedPair {
 
 // The quick settings in the quick judging's units (1/64 of the odds' unit).
 struct QuickLimits {
-  int margin = 0, clip = 0, trigger = 0, check_bar = 0;
+  int margin = 0, clip = 0, trigger = 0, check_bar = 0, strong_trigger = 0;
 };
 
 // The quick limits for `settings`; add_pairs takes them when it starts.
@@ -206,6 +211,7 @@ struct PairReport {
   std::uint64_t fall_checked_until = 0;  // nor before this one, after a fall let go on its quick scores
   std::uint64_t false_falls = 0;         // falls let go lately, false_fall_spacing to each, less the pairs since
   std::uint64_t last_false_fall = 0;     // the pair where the last was let go
+  std::uint64_t false_fall_quiet = 0;    // how long they rest the whole judging the next time
   std::uint64_t quiet = 0;        // how long it rests the next time
   // The whole judging, on stretches.
   bool judging_whole = false;    // it judges the pairs too

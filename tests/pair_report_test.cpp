@@ -376,7 +376,7 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   ReportSettings settings;
   PairReportPointer report = run_report(files, 256, settings);
   EXPECT_EQ(report->finding_count, 0u);
-  EXPECT_LE(report->falls_let_go_quickly + report->whole_judged, pairs / 64);
+  EXPECT_LE(report->falls_let_go_quickly + report->whole_judged, pairs / 32);
 
   // Every fall judged whole, and nothing rests: the budget holds.
   ReportSettings whole_only;
@@ -385,7 +385,7 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   report = run_report(files, 256, whole_only);
   EXPECT_EQ(report->finding_count, 0u);
   EXPECT_GT(report->falls_over_budget, 0u);
-  EXPECT_LE(report->whole_judged, pairs / whole_only.whole_share + whole_only.whole_saved + report_window);
+  EXPECT_LE(report->whole_judged, pairs / whole_only.whole_share + 2 * whole_only.whole_saved + report_window);
 
   // Every fall judged whole, and no budget: the rest holds.
   ReportSettings no_budget = whole_only;
