@@ -387,6 +387,21 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   EXPECT_GT(report->falls_over_budget, 0u);
   EXPECT_LE(report->whole_judged, pairs / whole_only.whole_share + 2 * whole_only.whole_saved + report_window);
 
+  // With the budget spent, a shift, whose fall goes on, is still found
+  // where it begins.
+  Files spent = quick_falls_that_match(20000);
+  Files messages = unchanged(3);
+  std::size_t first_wrong = make_slip(messages, Slip::translation_lost, 200);
+  for (std::size_t k = 0; k < messages.original.size(); ++k) spent.original.push_back(messages.original[k]);
+  for (std::size_t k = 0; k < messages.translation.size(); ++k) spent.translation.push_back(messages.translation[k]);
+  ReportSettings small_budget = whole_only;
+  small_budget.whole_saved = 64;
+  report = run_report(spent, 256, small_budget);
+  EXPECT_GT(report->falls_over_budget, 0u);
+  ASSERT_GE(report->finding_count, 1u);
+  EXPECT_EQ(report->findings[0].kind, FindingKind::shift);
+  EXPECT_LE(std::labs(static_cast<long>(report->findings[0].original_line) - 20001 - static_cast<long>(first_wrong)), 2);
+
   // Every fall judged whole, and no budget: the rest holds.
   ReportSettings no_budget = whole_only;
   no_budget.false_falls_rest = settings.false_falls_rest;
