@@ -271,11 +271,11 @@ void let_fall_go(PairReport& report, std::uint64_t i) {
   if (report.false_falls > bar) {
     // A rest of its own, twice as long each time, up to a bound: such
     // falls may come in one part of a file only. They count on from where
-    // it ends, so that one more right after rests again.
+    // it ends, halved, so that more soon after rest again.
     report.judging_whole = false;
     report.quiet_until = std::max(report.quiet_until, i + report.false_fall_quiet);
     report.false_fall_quiet = std::min<std::uint64_t>(2 * report.false_fall_quiet, false_fall_quiet_most);
-    report.false_falls = bar;
+    report.false_falls = bar / 2;
     report.last_false_fall = report.quiet_until;
   }
 }
