@@ -159,8 +159,20 @@ std::string_view line_text(const char* start, const char* lf) {
   return std::string_view(start, static_cast<std::size_t>(lf - start));
 }
 
-// Remembers a passed-over line that looks like a text, the latest ones.
-void note_passed_over(LineSource& source, std::string_view line, std::uint64_t number) {
+// Remembers a passed-over line that looks like a text: the last one before
+// each kept line, so that a file with many of them still has the one before
+// each text the report may name. `last_kept` is the number of the last kept
+// line handed out before it. A line read again (after unread_lines_from) is
+// remembered already.
+void note_passed_over(LineSource& source, std::string_view line, std::uint64_t number, std::uint64_t last_kept) {
+  if (source.passed_over_count > 0) {
+    PassedOverText& last = source.passed_over[(source.passed_over_count - 1) % passed_over_kept];
+    if (number <= last.number) return;
+    if (last.number > last_kept) {
+      last = PassedOverText{number, line[0]};
+      return;
+    }
+  }
   source.passed_over[source.passed_over_count++ % passed_over_kept] = PassedOverText{number, line[0]};
 }
 
@@ -179,10 +191,11 @@ std::size_t take_whole_lines(LineSource& source, KeptLine* lines, std::size_t mo
     if (!is_skipped_line(line)) {
       lines[count++] = KeptLine{line, number};
     } else if (looks_like_passed_over_text(line)) {
-      note_passed_over(source, line, number);
+      note_passed_over(source, line, number, count > 0 ? lines[count - 1].number : source.last_kept_number);
     }
     ++number;
   }
+  if (count > 0) source.last_kept_number = lines[count - 1].number;
   source.line_number = number;
   source.begin = begin;
   source.pending_offset = offset;
@@ -209,7 +222,7 @@ Crossing read_line_across_blocks(LineSource& source, KeptLine& line) {
   bool skipped = is_skipped_line(start_bytes);
   // The line goes on past the bytes read: a second byte tells a text.
   if (skipped && start_bytes.size() == 2 && looks_like_passed_over_text(start_bytes))
-    note_passed_over(source, start_bytes, source.line_number);
+    note_passed_over(source, start_bytes, source.line_number, source.last_kept_number);
   std::size_t lf;
   while (!next_line_end(source, lf)) {
     if (skipped) source.begin = source.end;
@@ -218,6 +231,7 @@ Crossing read_line_across_blocks(LineSource& source, KeptLine& line) {
       if (skipped || unread == 0 || read_failed(source)) return Crossing::none;
       // the last line, with no LF
       line = KeptLine{std::string_view(source.buffer + source.begin, unread), source.line_number};
+      source.last_kept_number = source.line_number;
       source.begin = source.end;
       return Crossing::kept;
     }
@@ -227,6 +241,7 @@ Crossing read_line_across_blocks(LineSource& source, KeptLine& line) {
   std::uint64_t number = source.line_number++;
   if (skipped) return Crossing::skipped;
   line = KeptLine{line_text(start, source.buffer + lf), number};
+  source.last_kept_number = number;
   return Crossing::kept;
 }
 

@@ -39,8 +39,10 @@ struct PassedOverText {
   char first = 0;  // '\t' or '/'
 };
 
-// The passed-over texts a source remembers, the latest ones.
-constexpr std::size_t passed_over_kept = 64;
+// The passed-over texts a source remembers, the latest ones: the last before
+// each kept line that has one, for as many kept lines as the pairing report
+// holds and reads ahead of its findings.
+constexpr std::size_t passed_over_kept = 1024;
 
 // One input file open for reading, with a buffer that holds the bytes read
 // ahead and grows only to hold the longest kept line. The line ends of the
@@ -69,7 +71,8 @@ struct LineSource {
   std::size_t pending_offset = 0;                // offset in buffer of that word's bit 0
   std::size_t scan_start = 0;                    // offset in buffer of the last read's first byte
   PassedOverText passed_over[passed_over_kept];  // the latest, by passed_over_count % passed_over_kept
-  std::size_t passed_over_count = 0;             // passed-over texts met so far
+  std::size_t passed_over_count = 0;             // passed-over texts remembered so far
+  std::uint64_t last_kept_number = 0;            // the number of the last kept line handed out
 };
 
 // Opens `path` for reading; false, with `error` set, when it cannot be

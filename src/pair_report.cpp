@@ -170,9 +170,11 @@ void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_off
   ReportSide& lost = finding.lost_on_original ? report.original : report.translation;
   std::int64_t lost_at = at + (finding.lost_on_original ? 0 : old_offset);
   const ReportText* after = held(lost, lost_at - 3);
+  const ReportText* near = held(lost, lost_at);
   const ReportText* before = held(lost, lost_at + 2);
   finding.look_after = after != nullptr ? after->line : 0;
   finding.look_before = before != nullptr ? before->line : UINT64_MAX;
+  finding.look_near = near != nullptr ? near->line : finding.look_before;
   if (!shift) return;
   if (finding.lost_on_original) {
     // The originals match later translations: the one at the old offset is

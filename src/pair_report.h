@@ -54,9 +54,11 @@ struct Finding {
   std::uint64_t original_line = 0;     // the pair's original text
   std::uint64_t translation_line = 0;  // the pair's translation text
   // For a shift: the file that lost a text (or whose partner gained one), and
-  // the stretch of its lines where a text may have been passed over.
+  // the stretch of its lines where a text may have been passed over; such a
+  // text before look_near (the first text of that file the shift moved) is
+  // the likeliest.
   bool lost_on_original = false;
-  std::uint64_t look_after = 0, look_before = 0;
+  std::uint64_t look_after = 0, look_before = 0, look_near = 0;
   std::optional<PassedOverText> note;  // such a text, once looked for
   Direction direction = Direction::none;  // for a shift: the text to look at...
   std::uint64_t direction_line = 0;       // ...on this line of its file

@@ -26,7 +26,8 @@ std::size_t annotate_findings(PairReport& report, std::size_t annotated, const L
     Finding& finding = report.findings[annotated];
     if (finding.kind != FindingKind::shift) continue;
     const LineSource& lost = finding.lost_on_original ? original : translation;
-    finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
+    finding.note = passed_over_between(lost, finding.look_after, finding.look_near);
+    if (!finding.note) finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
     // A text of the original passed over: the original lost it, not the
     // translation that gained one.
     if (finding.note && finding.direction == Direction::translation_extra)

@@ -486,6 +486,39 @@ TEST_F(LinemendRun, FilesThatDoNotBelongTogetherAreSaidToBeSo) {
   EXPECT_EQ(result.status, 3);
 }
 
+// A translation with a translator's note, a tab line, before every text,
+// and one text turned into such a line: found some way on, after hundreds
+// of notes have been read, the line that was passed over is still named.
+TEST_F(LinemendRun, ATextPassedOverAmongManyNotesIsNamed) {
+  std::vector<std::string> originals, translations;
+  for (int copy = 0; copy < 4; ++copy) {
+    for (const std::string& text : message_texts(false)) originals.push_back(text);
+    for (const std::string& text : message_texts(true)) translations.push_back(text);
+  }
+  constexpr std::size_t slipped = 300;
+  std::string original_bytes, translation_bytes;
+  std::size_t line = 0, slipped_line = 0;
+  for (std::size_t k = 0; k < originals.size(); ++k) {
+    original_bytes += originals[k] + "\n";
+    translation_bytes += "\tnote " + std::to_string(k) + "\n";
+    ++line;
+    if (k == slipped) slipped_line = line + 1;
+    translation_bytes += (k == slipped ? "\t" : "") + translations[k] + "\n";
+    ++line;
+  }
+  RunResult result = run_on(original_bytes, translation_bytes);
+  std::vector<ReportLine> lines = report_lines(result.err);
+  ASSERT_EQ(lines.size(), 4u) << result.err;
+  EXPECT_NE(lines[0].words.find("the pairs look shifted from here on"), std::string::npos);
+  EXPECT_EQ(lines[1].words, "note: the translation of this text looks missing");
+  EXPECT_EQ(lines[2].file, "t.txt");
+  EXPECT_EQ(lines[2].words, "note: this line is passed over because it begins with a tab");
+  // The slipped text's line or the note right after it: the last passed
+  // over before the next text is the one kept.
+  EXPECT_GE(lines[2].line, slipped_line);
+  EXPECT_LE(lines[2].line, slipped_line + 1);
+}
+
 TEST_F(LinemendRun, AnOriginalTextThatBeginsWithASlashIsNoted) {
   // A line that begins with '/' is passed over, though it may be a text: the
   // original loses one the translator kept, in words of their own.

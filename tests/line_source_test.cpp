@@ -198,29 +198,61 @@ TEST(LineSourceTest, KeptLinesCarryTheirLineNumbers) {
 
 // Lines that are passed over but look like texts are remembered, with their
 // numbers, for the report to point at.
+// The last passed-over text before each kept line is remembered, however
+// many come between two kept lines.
 TEST(LineSourceTest, PassedOverTextsAreRemembered) {
   TempDir dir;
-  write_test_file(dir.path("input.txt"), "A\n\tindented\n// comment\n/tmp is full\n/* c */\n/\n\t\nB\n");
+  write_test_file(dir.path("input.txt"),
+                  "A\n\tindented\nB\n// comment\n/tmp is full\n/* c */\nC\n\tfirst\n/\n\t\nD\n");
   for (std::size_t block_size : {std::size_t{1}, std::size_t{2}, std::size_t{5}, default_block_size}) {
     SCOPED_TRACE("block size " + std::to_string(block_size));
     LineSource source;
     ASSERT_TRUE(open(source, dir.path("input.txt"), block_size));
-    EXPECT_EQ(next_text(source), "A");
-    EXPECT_EQ(next_text(source), "B");
-    std::optional<PassedOverText> last = passed_over_between(source, 1, 8);
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->number, 6u);  // "/" alone
-    EXPECT_EQ(last->first, '/');
-    std::optional<PassedOverText> tab = passed_over_between(source, 1, 4);
+    for (const char* text : {"A", "B", "C", "D"}) EXPECT_EQ(next_text(source), text);
+    std::optional<PassedOverText> tab = passed_over_between(source, 1, 3);
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->number, 2u);
     EXPECT_EQ(tab->first, '\t');
-    EXPECT_EQ(passed_over_between(source, 2, 4), std::nullopt) << "a comment is no text";
-    std::optional<PassedOverText> slash = passed_over_between(source, 3, 6);
+    std::optional<PassedOverText> slash = passed_over_between(source, 3, 7);
     ASSERT_TRUE(slash) << "/tmp is full";
-    EXPECT_EQ(slash->number, 4u) << "/* ... */ is no text";
+    EXPECT_EQ(slash->number, 5u) << "/* ... */ is no text";
+    EXPECT_EQ(passed_over_between(source, 3, 5), std::nullopt) << "a comment is no text";
+    std::optional<PassedOverText> last = passed_over_between(source, 1, 11);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->number, 9u);  // "/" alone; a tab alone is no text
+    EXPECT_EQ(last->first, '/');
+    EXPECT_EQ(passed_over_between(source, 7, 9), std::nullopt) << "only the last before D is kept";
     close(source);
   }
+}
+
+// A file with a passed-over text before every kept line keeps one for each
+// of the last passed_over_kept kept lines, also across lines handed back.
+TEST(LineSourceTest, APassedOverTextBeforeEveryLineIsKeptForEach) {
+  TempDir dir;
+  std::string input;
+  for (int k = 0; k < 3000; ++k) input += "\tnote " + std::to_string(k) + "\ntext " + std::to_string(k) + "\n";
+  write_test_file(dir.path("input.txt"), input);
+  LineSource source;
+  ASSERT_TRUE(open(source, dir.path("input.txt")));
+  KeptLine lines[256];
+  std::size_t read = 0;
+  while (std::size_t count = read_kept_lines(source, lines, 256)) {
+    read += count;
+    // Half of each batch handed back and read again.
+    if (count > 1 && read % 2 == 0) {
+      unread_lines_from(source, lines[count / 2]);
+      read -= count - count / 2;
+    }
+  }
+  ASSERT_EQ(read, 3000u);
+  // Text k is on line 2k + 2, its note on line 2k + 1.
+  for (std::uint64_t k = 3000 - passed_over_kept; k < 3000; ++k) {
+    std::optional<PassedOverText> note = passed_over_between(source, 2 * k, 2 * k + 2);
+    ASSERT_TRUE(note) << "text " << k;
+    EXPECT_EQ(note->number, 2 * k + 1);
+  }
+  close(source);
 }
 
 TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
