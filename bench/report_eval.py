@@ -22,8 +22,10 @@ further on (the counts agree; only the shift line tells).
 With --unrelated N it runs N pairs of files that do not belong together
 instead (the original of one catalog, the translation of another of another
 program), and counts the runs that say so, and those with a shift line. The
-lists of names (the iso_* catalogs of languages, countries and scripts) give
-the report little to go on: the figures are also given without them.
+lists of names (the iso_* catalogs of languages, countries and scripts, and
+any catalog whose texts are mostly one to three words: role names, file
+types, keyboard layouts) give the report little to go on: the figures are
+also given without the iso_* ones, and without any of them.
 
 With --games the catalogs are game text from Debian's game-data packages
 instead, where they are installed (freeciv-data and minetest-data ship .mo
@@ -299,13 +301,16 @@ def unrelated(linemend, top, found, args):
     def one(index):
         a, b = jobs[index]
         err, _, _ = run(linemend, os.path.join(top, "unrelated%d" % index), found[a][1], found[b][2])
-        names = domain(found[a][0]).startswith("iso_") or domain(found[b][0]).startswith("iso_")
-        return bool(UNRELATED.search(err)), bool(SHIFT.search(err)), names
+        iso = domain(found[a][0]).startswith("iso_") or domain(found[b][0]).startswith("iso_")
+        names = iso or is_name_list(found[a][1]) or is_name_list(found[b][1])
+        return bool(UNRELATED.search(err)), bool(SHIFT.search(err)), iso, names
 
     workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         results = list(pool.map(one, range(len(jobs))))
-    for label, chosen in (("all", results), ("without the lists of names", [r for r in results if not r[2]])):
+    for label, chosen in (("all", results), ("without the iso_* lists of names", [r for r in results if not r[2]]),
+                          ("without any list of names (most texts one to three words)",
+                           [r for r in results if not r[3]])):
         said = sum(r[0] for r in chosen)
         shifted = sum(r[1] for r in chosen)
         print("unrelated pairs, %s: %d runs; the unrelated line in %.1f%%, a shift line in %.1f%%" %
