@@ -429,6 +429,16 @@ def evaluate(linemend, found, args):
     print("located within 2 texts: %.1f%%" % (100.0 * located_all / len(results)))
     print("the note names the right file and a text within 2: %.1f%% (of the slips warned: %.1f%%)" %
           (100.0 * noted_all / len(results), 100.0 * noted_all / max(warned_all, 1)))
+    if not args.games:
+        names = {path for path, originals, _ in found
+                 if os.path.basename(path).startswith("iso_") or is_name_list(originals)}
+        rest = [(error, noted) for _, error, path, _, noted in results if path not in names]
+        if rest:
+            print("without the lists of names (iso_*, and catalogs of mostly one to three words): %d slips, "
+                  "warned %.1f%%, located within 2 %.1f%%, noted %.1f%%" %
+                  (len(rest), 100.0 * sum(e is not None for e, _ in rest) / len(rest),
+                   100.0 * sum(e is not None and abs(e) <= 2 for e, _ in rest) / len(rest),
+                   100.0 * sum(n for _, n in rest) / len(rest)))
     if args.v:
         for kind, error, path, wrong, _ in results:
             if error is None or abs(error) > 2:
