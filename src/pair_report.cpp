@@ -409,9 +409,11 @@ void judge_whole_pairs(PairReport& report, bool last) {
 // evidence for the new offset, summed from the pair where the shift begins,
 // must pass `sure`, and the pairs must match there, on the average, by
 // `lead_bar` better than at any other offset, or the files may have nothing
-// to do with each other. Records the shift; false when there is none.
+// to do with each other. With `from_top` set, only a shift that begins
+// within that many pairs of `first`, and whose first pairs alone give half
+// the evidence, counts. Records the shift; false when there is none.
 bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, std::uint64_t least_after,
-                  float sure, float lead_bar) {
+                  float sure, float lead_bar, std::uint64_t from_top = 0) {
   const ReportSettings& settings = report.settings;
   std::uint64_t pairs = std::min<std::uint64_t>(end - first, most_start_pairs);
   if (pairs < least_after) return false;
@@ -436,7 +438,7 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
     for (std::uint64_t k = pairs; k-- > 0;) {
       from_here += std::clamp(scores[d][k] - as_written[k] - settings.whole_margin, -settings.whole_clip,
                               settings.whole_clip);
-      if (k + least_after <= pairs && from_here > best) {
+      if (k + least_after <= pairs && (from_top == 0 || k <= from_top) && from_here > best) {
         best = from_here;
         best_d = d;
         best_from = k;
@@ -444,6 +446,13 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
     }
   }
   if (best_d == widest) return false;
+  if (from_top > 0) {
+    float early = 0;
+    for (std::uint64_t k = best_from; k < std::min(pairs, best_from + 16); ++k)
+      early += std::clamp(scores[best_d][k] - as_written[k] - settings.whole_margin, -settings.whole_clip,
+                          settings.whole_clip);
+    if (early < sure / 2) return false;
+  }
   std::int64_t best_offset = base + best_d - widest;
   // Where it begins: the pairs before it as written, a pair or two matching
   // nothing, the rest at the offset; where texts alike (a row of menu names)
@@ -486,13 +495,20 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
 // have come, or when there are no more, before anything is taken for right.
 void judge_start(PairReport& report, bool last) {
   const ReportSettings& settings = report.settings;
-  std::uint64_t needed = settings.start_pairs + static_cast<std::uint64_t>(settings.start_offsets) + 1;
+  std::uint64_t longest = std::max(settings.start_pairs, settings.start_pairs_again);
+  std::uint64_t needed = longest + static_cast<std::uint64_t>(settings.start_offsets) + 1;
   if (!last && (report.original.count < needed || report.translation.count < needed)) return;
   report.started = true;
   std::uint64_t pairs =
       std::min<std::uint64_t>({settings.start_pairs, most_start_pairs, report.original.count});
-  if (judge_window(report, 0, pairs, 8, settings.start_sure, settings.start_lead))
-    report.quick_next = report.offset_since;
+  bool found = judge_window(report, 0, pairs, 8, settings.start_sure, settings.start_lead);
+  // First texts with little to go on (a row of menu names): a longer
+  // stretch may tell a shift from the top, and only that (a later one is
+  // placed better as the pairs stream by).
+  std::uint64_t again = std::min<std::uint64_t>({settings.start_pairs_again, most_start_pairs, report.original.count});
+  if (!found && again > pairs)
+    found = judge_window(report, 0, again, 8, settings.start_sure, settings.start_lead, settings.start_again_from);
+  if (found) report.quick_next = report.offset_since;
 }
 
 // Judges the last pairs, which the judging as they stream by cannot weigh

@@ -108,6 +108,8 @@ struct ReportSettings {
   // The first pairs, judged before anything is assumed right (a title line
   // or a text lost at the top shifts every pair).
   std::uint64_t start_pairs = 32;  // how many
+  std::uint64_t start_pairs_again = 64;  // how many are judged again when those tell no shift...
+  std::uint64_t start_again_from = 8;    // ...for a shift that begins among the first of them
   int start_offsets = 3;           // the offsets weighed, either way
   float start_sure = 12.0f;  // whole evidence that makes a shift from the start sure
   // How much better, on the average, the pairs must match at the new offset

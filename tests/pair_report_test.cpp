@@ -273,6 +273,34 @@ TEST(PairReportTest, ASlipAtTheTopIsFoundFromTheFirstPair) {
   }
 }
 
+// A slip at the top of files whose first texts have little to go on (a
+// list of single words): the first pairs cannot tell it, a longer stretch
+// from the first pair can.
+TEST(PairReportTest, ASlipAtTheTopOfAListOfWordsIsFoundFromTheFirstPair) {
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"Red", "Rot"},     {"Green", "Grün"},  {"Blue", "Blau"},      {"Black", "Schwarz"}, {"White", "Weiß"},
+      {"Gray", "Grau"},   {"Brown", "Braun"}, {"Pink", "Rosa"},      {"Orange", "Orange"}, {"Violet", "Violett"},
+      {"Gold", "Gold"},   {"Silver", "Silber"}, {"Dog", "Hund"},     {"Cat", "Katze"},     {"Horse", "Pferd"},
+      {"Cow", "Kuh"},     {"Pig", "Schwein"}, {"Sheep", "Schaf"},    {"Goat", "Ziege"},    {"Duck", "Ente"},
+      {"Goose", "Gans"},  {"Mouse", "Maus"},  {"Bear", "Bär"},       {"Wolf", "Wolf"},     {"Fox", "Fuchs"},
+      {"Deer", "Hirsch"}, {"Hare", "Hase"},   {"Owl", "Eule"},       {"Crow", "Krähe"},    {"Swan", "Schwan"},
+      {"Frog", "Frosch"}, {"Fish", "Fisch"},  {"Eagle", "Adler"},    {"Lion", "Löwe"},     {"Tiger", "Tiger"},
+  };
+  Files files;
+  for (const auto& [original, translation] : words) {
+    files.original.push_back(original);
+    files.translation.push_back(translation);
+  }
+  Files messages = unchanged(2);
+  files.original.insert(files.original.end(), messages.original.begin(), messages.original.end());
+  files.translation.insert(files.translation.end(), messages.translation.begin(), messages.translation.end());
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  files.translation.erase(files.translation.begin() + 1);
+  std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+  ASSERT_EQ(shifts.size(), 1u);
+  EXPECT_LE(shifts[0].original_line, 4u);
+}
+
 // The report on files that do not belong together: they say so, when there
 // is evidence; files that do, shifted or not, never do.
 TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
