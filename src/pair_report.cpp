@@ -727,9 +727,12 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
   if (first + count <= report.quiet_until) {
     // Nothing is looked for while the whole judging rests: a sample keeps
     // the usual score and ratio.
+    // The budget grows by the samples' units too, for all the pairs.
     int score_sum = 0, step_sum = 0, samples = 0;
+    std::int64_t units = 0;
     for (std::uint64_t k = (resting_stride - first % resting_stride) % resting_stride; k < count;
          k += resting_stride, ++samples) {
+      units += pair_units(originals[k].text.size(), translations[k].text.size());
       QuickSignature original = rough_quick_signature(originals[k].text);
       QuickSignature translation = rough_quick_signature(translations[k].text);
       int step = translation.log_length - original.log_length;
@@ -737,7 +740,8 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
       score_sum += quick_odds.score(original, translation, step - report.mean_step);
     }
     count_quick(report, score_sum, step_sum, count, samples);
-    add_batch_to_budget(report, originals, translations, count);
+    add_to_budget(report, samples > 0 ? units * static_cast<std::int64_t>(count) / samples
+                                      : static_cast<std::int64_t>(count));
     return count;
   }
   std::int16_t scores[quick_block], steps[quick_block];
