@@ -670,32 +670,41 @@ void call_whole_judging(PairReport& report, std::uint64_t i) {
 }
 
 
-// Judges the falls of `count` pairs from pair `first`, of one block, whose
-// quick scores and length steps are given, against the last block's usual
-// score, and counts them; yields how many it judged: fewer when a fall
-// called the whole judging. The same as judge_fall pair by pair, in locals.
-std::uint64_t judge_falls_in_block(PairReport& report, std::uint64_t first, const std::int16_t* scores,
-                                   const std::int16_t* steps, std::uint64_t count) {
+// Judges `count` pairs from pair `first`, of one block, whose texts are in
+// the batch (`originals`, `translations`): their quick scores, their falls
+// against the last block's usual score, and their count; yields how many it
+// judged: fewer when a fall called the whole judging. The same as
+// judge_fall pair by pair, in locals.
+std::uint64_t judge_block_quickly(PairReport& report, std::uint64_t first, const KeptLine* originals,
+                                  const KeptLine* translations, std::uint64_t count) {
   const QuickLimits& limits = report.quick_limits;
-  int floor = report.usual - limits.margin;
+  int floor = report.usual - limits.margin, mean_step = report.mean_step;
   int drop_sum = report.drop_sum;
   std::uint64_t drop_start = report.drop_start;
   std::uint64_t callable_from = std::max(report.quiet_until, report.fall_checked_until);
   int score_sum = 0, step_sum = 0;
+  std::int64_t units = 0;     // what the pairs count in the whole judging's budget
   std::uint64_t counted = 0;  // pairs already counted, up to a fall that called the whole judging
   for (std::uint64_t k = 0; k < count; ++k) {
-    int fall = std::clamp(floor - scores[k], -limits.clip, limits.clip);
+    units += pair_units(originals[k].text.size(), translations[k].text.size());
+    QuickSignature original = rough_quick_signature(originals[k].text);
+    QuickSignature translation = rough_quick_signature(translations[k].text);
+    int step = translation.log_length - original.log_length;
+    int score = quick_odds.score(original, translation, step - mean_step);
+    int fall = std::clamp(floor - score, -limits.clip, limits.clip);
     if (drop_sum == 0 && fall > 0) drop_start = first + k;
     drop_sum = std::max(0, drop_sum + fall);
-    score_sum += scores[k];
-    step_sum += steps[k];
+    score_sum += score;
+    step_sum += step;
     if (drop_sum <= limits.trigger || first + k < callable_from) continue;
     // The pairs up to it count now; a fall let go at once leaves the rest
     // of the block to this loop, else the whole judging takes it from here.
     report.drop_sum = drop_sum;
     report.drop_start = drop_start;
     count_quick(report, score_sum, step_sum, k + 1 - counted, static_cast<int>(k + 1 - counted));
+    add_to_budget(report, units);
     score_sum = step_sum = 0;
+    units = 0;
     counted = k + 1;
     call_whole_judging(report, first + k);
     if (report.judging_whole) return k + 1;
@@ -705,6 +714,7 @@ std::uint64_t judge_falls_in_block(PairReport& report, std::uint64_t first, cons
   report.drop_sum = drop_sum;
   report.drop_start = drop_start;
   if (count > counted) count_quick(report, score_sum, step_sum, count - counted, static_cast<int>(count - counted));
+  add_to_budget(report, units);
   return count;
 }
 
@@ -726,8 +736,7 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
   }
   if (first + count <= report.quiet_until) {
     // Nothing is looked for while the whole judging rests: a sample keeps
-    // the usual score and ratio.
-    // The budget grows by the samples' units too, for all the pairs.
+    // the usual score and ratio, and grows the budget for all the pairs.
     int score_sum = 0, step_sum = 0, samples = 0;
     std::int64_t units = 0;
     for (std::uint64_t k = (resting_stride - first % resting_stride) % resting_stride; k < count;
@@ -744,21 +753,14 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
                                       : static_cast<std::int64_t>(count));
     return count;
   }
+  if (!starting) return judge_block_quickly(report, first, originals, translations, count);
   std::int16_t scores[quick_block], steps[quick_block];
-  std::int64_t units = 0;  // what the pairs count in the whole judging's budget
   for (std::uint64_t k = 0; k < count; ++k) {
-    units += pair_units(originals[k].text.size(), translations[k].text.size());
     QuickSignature original = rough_quick_signature(originals[k].text);
     QuickSignature translation = rough_quick_signature(translations[k].text);
     int step = translation.log_length - original.log_length;
     steps[k] = static_cast<std::int16_t>(step);
     scores[k] = static_cast<std::int16_t>(quick_odds.score(original, translation, step - report.mean_step));
-  }
-  if (!starting) {
-    std::uint64_t judged = judge_falls_in_block(report, first, scores, steps, count);
-    if (judged == count) add_to_budget(report, units);
-    else add_batch_to_budget(report, originals, translations, judged);
-    return judged;
   }
   // At the start, each pair is judged against the mean of those before it,
   // the first few only counted.
