@@ -96,7 +96,7 @@ struct ReportSettings {
   // pairs it judges in all are at most those, twice whole_saved (see
   // strong_trigger) and a stretch (half a window and `back`) more.
   std::uint64_t whole_share = 128;
-  std::uint64_t whole_saved = 4096;
+  std::uint64_t whole_saved = 1024;
   // Quick evidence of a fall that may borrow from the budget as much again.
   float strong_trigger = 4.0f;
   std::uint64_t check = 4;   // pairs from where the quick evidence began that the whole judging weighs first
