@@ -92,9 +92,11 @@ ReportText* held(ReportSide& side, std::int64_t index) {
       text.data = line.text.data();
       text.size = static_cast<std::uint32_t>(std::min(line.text.size(), feature_bytes));
       text.line = line.number;
-      // From the whole text while it is here: its length and its end count,
-      // however little of it is kept.
-      text.quick = quick_signature(line.text);
+      // A text longer than the bytes kept: its quick signature from the
+      // whole text while it is here (its length and its end count). Any
+      // other's once it is asked for.
+      text.quick_known = line.text.size() > feature_bytes;
+      if (text.quick_known) text.quick = quick_signature(line.text);
       text.signed_whole = false;
     }
     return &text;
@@ -106,10 +108,20 @@ std::string_view bytes_of(const ReportText* text) {
   return text == nullptr ? std::string_view() : std::string_view(text->data, text->size);
 }
 
+// The quick signature of a text held, worked out the first time.
+const QuickSignature& quick_of_text(ReportText& text) {
+  if (!text.quick_known) {
+    text.quick = quick_signature(bytes_of(&text));
+    text.quick_known = true;
+  }
+  return text.quick;
+}
+
 // Text `index` with its whole signature worked out; nullptr when not held.
 ReportText* signed_text(ReportSide& side, std::int64_t index) {
   ReportText* text = held(side, index);
   if (text != nullptr && !text->signed_whole) {
+    quick_of_text(*text);
     std::string_view bytes = bytes_of(text);
     text->whole = text_signature(bytes);
     text->next_likeness = likeness_to_neighbour(bytes, bytes_of(held(side, index + 1)));
@@ -187,9 +199,10 @@ void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_off
   // The originals match earlier translations: this original's translation
   // is missing, unless the original holds a text twice just here.
   for (std::int64_t k = at - 1; k <= at + 1; ++k) {
-    const ReportText* first = held(report.original, k);
-    const ReportText* second = held(report.original, k + 1);
-    if (first != nullptr && second != nullptr && first->quick.log_length == second->quick.log_length &&
+    ReportText* first = held(report.original, k);
+    ReportText* second = held(report.original, k + 1);
+    if (first != nullptr && second != nullptr &&
+        quick_of_text(*first).log_length == quick_of_text(*second).log_length &&
         bytes_of(first) == bytes_of(second)) {
       finding.direction = Direction::original_extra;
       finding.direction_line = second->line;
@@ -597,8 +610,8 @@ bool quick_of(ReportSide& side, std::int64_t index, QuickSignature& quick) {
     quick = rough_quick_signature(side.batch[static_cast<std::uint64_t>(index) - side.batch_from].text);
     return true;
   }
-  const ReportText* text = held(side, index);
-  if (text != nullptr) quick = text->quick;
+  ReportText* text = held(side, index);
+  if (text != nullptr) quick = quick_of_text(*text);
   return text != nullptr;
 }
 
@@ -792,12 +805,13 @@ void judge_quickly(PairReport& report) {
           report, i, original.batch + (i - original.batch_from),
           translation.batch + (static_cast<std::uint64_t>(j) - translation.batch_from), end - i);
     } else {
-      const ReportText* o = held(original, static_cast<std::int64_t>(i));
-      const ReportText* t = held(translation, j);
+      ReportText* o = held(original, static_cast<std::int64_t>(i));
+      ReportText* t = held(translation, j);
       ++report.quick_next;
       if (o != nullptr && t != nullptr) {
-        int step = t->quick.log_length - o->quick.log_length;
-        int score = quick_odds.score(o->quick, t->quick, step - report.mean_step);
+        const QuickSignature &o_quick = quick_of_text(*o), &t_quick = quick_of_text(*t);
+        int step = t_quick.log_length - o_quick.log_length;
+        int score = quick_odds.score(o_quick, t_quick, step - report.mean_step);
         bool called = judge_fall(report, i, score);
         count_quick(report, score, step, 1, 1);
         add_to_budget(report, pair_units(o->size, t->size));

@@ -159,7 +159,8 @@ struct ReportText {
   std::uint64_t line = 0;     // its line in the file
 
   bool signed_whole = false;  // the whole signature and the likenesses are worked out
-  QuickSignature quick;  // of the whole text
+  bool quick_known = false;   // the quick signature is worked out
+  QuickSignature quick;       // of the whole text (at once for one longer than the bytes kept)
   std::uint8_t next_likeness = 0, previous_likeness = 0;
   TextSignature whole;
 };
