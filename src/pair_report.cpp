@@ -71,15 +71,6 @@ void add_to_budget(PairReport& report, std::int64_t units) {
   report.whole_budget = std::min(report.whole_budget + units, report.whole_budget_most);
 }
 
-// The same for `count` pairs from the batches' `originals` and
-// `translations`.
-void add_batch_to_budget(PairReport& report, const KeptLine* originals, const KeptLine* translations,
-                         std::uint64_t count) {
-  std::int64_t units = 0;
-  for (std::uint64_t k = 0; k < count; ++k) units += pair_units(originals[k].text.size(), translations[k].text.size());
-  add_to_budget(report, units);
-}
-
 // Text `index` of the side, with its bytes; nullptr when it is not held.
 ReportText* held(ReportSide& side, std::int64_t index) {
   if (index < 0 || static_cast<std::uint64_t>(index) >= side.count) return nullptr;
@@ -670,9 +661,9 @@ void call_whole_judging(PairReport& report, std::uint64_t i) {
     return;
   }
   if (!fall_leans_away(report)) {
-    report.falls_let_go_quickly++;
+    ++report.falls_let_go_quickly;
     let_fall_go(report, i);
-    report.fall_checked_until = report.drop_start + report.settings.quick_check;
+    report.fall_checked_until = report.drop_start + settings.quick_check;
     return;
   }
   start_whole_judging(report, report.drop_start);
@@ -732,9 +723,9 @@ std::uint64_t judge_block_quickly(PairReport& report, std::uint64_t first, const
 }
 
 // Judges up to the rest of a block of pairs whose texts are both in the
-// batch, `count` of them from pair `first`: their scores first, then their
-// falls, where the pairs matched lately. Yields how many it judged: fewer
-// when a fall called the whole judging.
+// batch, `count` of them from pair `first`: their scores and their falls,
+// where the pairs matched lately. Yields how many it judged: fewer when a
+// fall called the whole judging.
 std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const KeptLine* originals,
                              const KeptLine* translations, std::uint64_t count) {
   count = std::min(count, quick_block - report.pairs_seen % quick_block);
@@ -767,24 +758,20 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
     return count;
   }
   if (!starting) return judge_block_quickly(report, first, originals, translations, count);
-  std::int16_t scores[quick_block], steps[quick_block];
-  for (std::uint64_t k = 0; k < count; ++k) {
-    QuickSignature original = rough_quick_signature(originals[k].text);
-    QuickSignature translation = rough_quick_signature(translations[k].text);
-    int step = translation.log_length - original.log_length;
-    steps[k] = static_cast<std::int16_t>(step);
-    scores[k] = static_cast<std::int16_t>(quick_odds.score(original, translation, step - report.mean_step));
-  }
   // At the start, each pair is judged against the mean of those before it,
   // the first few only counted.
   std::uint64_t judged = 0;
   while (judged < count && !report.judging_whole) {
     std::uint64_t k = judged++;
-    bool called = report.pairs_seen >= 8 && judge_fall(report, first + k, scores[k]);
-    count_quick(report, scores[k], steps[k], 1, 1);
+    QuickSignature original = rough_quick_signature(originals[k].text);
+    QuickSignature translation = rough_quick_signature(translations[k].text);
+    int step = translation.log_length - original.log_length;
+    int score = quick_odds.score(original, translation, step - report.mean_step);
+    bool called = report.pairs_seen >= 8 && judge_fall(report, first + k, score);
+    count_quick(report, score, step, 1, 1);
+    add_to_budget(report, pair_units(originals[k].text.size(), translations[k].text.size()));
     if (called) call_whole_judging(report, first + k);
   }
-  add_batch_to_budget(report, originals, translations, judged);
   return judged;
 }
 
