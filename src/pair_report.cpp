@@ -66,9 +66,14 @@ std::int64_t pair_units(std::size_t original_size, std::size_t translation_size)
       1 + (std::min(original_size, feature_bytes) + std::min(translation_size, feature_bytes)) / bytes_per_unit);
 }
 
+// The most the whole judging's budget saves up, and what it starts with.
+std::int64_t budget_saved(const ReportSettings& settings) {
+  return static_cast<std::int64_t>(settings.whole_share * settings.whole_saved);
+}
+
 // The budget grows with the pairs taken, `units` of them, to its most.
 void add_to_budget(PairReport& report, std::int64_t units) {
-  report.whole_budget = std::min(report.whole_budget + units, report.whole_budget_most);
+  report.whole_budget = std::min(report.whole_budget + units, budget_saved(report.settings));
 }
 
 // Text `index` of the side, with its bytes; nullptr when it is not held.
@@ -656,7 +661,7 @@ void call_whole_judging(PairReport& report, std::uint64_t i) {
   // where they began, and most die down.
   const ReportSettings& settings = report.settings;
   bool strong = report.drop_sum > report.quick_limits.strong_trigger;
-  if (report.whole_budget <= (strong ? -static_cast<std::int64_t>(settings.whole_share * settings.whole_saved) : 0)) {
+  if (report.whole_budget <= (strong ? -budget_saved(settings) : 0)) {
     ++report.falls_over_budget;
     return;
   }
@@ -864,8 +869,7 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   if (report.original.count == 0) {
     report.quick_limits = quick_limits_of(report.settings);
     report.quiet = report.false_fall_quiet = report.settings.quiet;
-    report.whole_budget = report.whole_budget_most =
-        static_cast<std::int64_t>(report.settings.whole_share * report.settings.whole_saved);
+    report.whole_budget = budget_saved(report.settings);
   }
   for (auto [side, batch] : {std::pair{&report.original, originals}, {&report.translation, translations}}) {
     side->batch = batch;

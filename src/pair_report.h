@@ -231,7 +231,7 @@ struct PairReport {
   std::uint64_t idle_pairs = 0;
   // The whole judging's budget: each pair taken adds what it counts, each
   // pair judged whole takes whole_share times that.
-  std::int64_t whole_budget = 0, whole_budget_most = 0;
+  std::int64_t whole_budget = 0;
   std::uint64_t falls_over_budget = 0;     // falls not judged: the whole judging had had its share
   std::uint64_t falls_let_go_quickly = 0;  // falls the quick scores at the neighbouring offsets let go
   std::uint64_t whole_judged = 0;     // pairs the whole judging judged in all, the same pair again included
