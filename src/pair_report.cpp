@@ -156,18 +156,17 @@ void start_whole_judging(PairReport& report, std::uint64_t from) {
   report.idle_pairs = 0;
 }
 
-// Records a finding: the pairs change at pair `pair`, to `offset` from
-// `old_offset`.
-void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset) {
+// Fills `finding` for a change at pair `pair`, to `offset` from
+// `old_offset`; false when the pair's texts are not held (which cannot
+// happen: pairs are held near their judging).
+bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std::int64_t old_offset,
+                  std::int64_t offset) {
   bool shift = offset != 0;
-  if (shift) ++report.shifts_found;
-  if (report.shifts_found > most_shift_findings) return;
   std::int64_t at = static_cast<std::int64_t>(pair);
   const ReportText* original = held(report.original, at);
   const ReportText* translation = held(report.translation, at);
-  if (original == nullptr || translation == nullptr)
-    return;  // cannot happen: pairs are held near their judging
-  Finding& finding = report.findings[report.finding_count++];
+  if (original == nullptr || translation == nullptr) return false;
+  finding = Finding{};
   finding.kind = shift ? FindingKind::shift : FindingKind::aligned_again;
   finding.original_line = original->line;
   finding.translation_line = translation->line;
@@ -183,14 +182,14 @@ void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_off
   finding.look_after = after != nullptr ? after->line : 0;
   finding.look_before = before != nullptr ? before->line : UINT64_MAX;
   finding.look_near = near != nullptr ? near->line : finding.look_before;
-  if (!shift) return;
+  if (!shift) return true;
   if (finding.lost_on_original) {
     // The originals match later translations: the one at the old offset is
     // one too many.
     const ReportText* extra = held(report.translation, at + old_offset);
     finding.direction = Direction::translation_extra;
     finding.direction_line = extra != nullptr ? extra->line : translation->line;
-    return;
+    return true;
   }
   // The originals match earlier translations: this original's translation
   // is missing, unless the original holds a text twice just here.
@@ -202,11 +201,57 @@ void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_off
         bytes_of(first) == bytes_of(second)) {
       finding.direction = Direction::original_extra;
       finding.direction_line = second->line;
-      return;
+      return true;
     }
   }
   finding.direction = Direction::translation_missing;
   finding.direction_line = original->line;
+  return true;
+}
+
+// Keeps `finding`, a shift or not, or only counts it when enough are kept.
+void keep_finding(PairReport& report, const Finding& finding) {
+  if (finding.kind == FindingKind::shift) ++report.shifts_found;
+  if (report.shifts_found > most_shift_findings) return;
+  report.findings[report.finding_count++] = finding;
+}
+
+// Records a finding: the pairs change at pair `pair`, to `offset` from
+// `old_offset`.
+void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset) {
+  Finding finding;
+  if (fill_finding(report, finding, pair, old_offset, offset)) keep_finding(report, finding);
+}
+
+// The offsets the first pairs are weighed at, either way.
+int start_widest(const ReportSettings& settings) { return std::clamp(settings.start_offsets, 1, 8); }
+
+// The evidence from the top for offset number `d` in the pairs before
+// `since`; false when the watch has gone too far past them to tell.
+bool top_sum_before(const PairReport& report, int d, std::uint64_t since, float& sum) {
+  if (since >= report.top_next) {
+    sum = report.top_sum[d];
+  } else if (since == 0) {
+    sum = 0;
+  } else if (report.top_next - since < report_window) {
+    sum = report.top_history[(since - 1) & window_mask][d];
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Takes the shift from the top to offset number `d`; the pairs weighed
+// already are not judged again.
+void take_top_shift(PairReport& report, int d) {
+  report.top_open = false;
+  keep_finding(report, report.top_findings[d]);
+  report.offset += d - start_widest(report.settings);
+  report.offset_since = report.top_from[d];
+  report.judging_whole = report.checking = false;
+  report.drop_sum = 0;
+  report.scored_from = report.scored_until = 0;  // the scores were at the old offset
+  report.quick_next = report.top_next;
 }
 
 // Where the shift to offset number `which` that began near `start` begins:
@@ -342,9 +387,22 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     }
   }
   if (sure >= 0) {
+    std::uint64_t since = shift_start(report, sure, report.whole_start[sure], i);
+    if (report.top_open) {
+      // A shift found on the way began at the top when the pairs before
+      // it, from the top, lean to its offset too.
+      int d = start_widest(settings) + offsets[sure];
+      report.top_open = false;
+      float before = 0;
+      if (top_sum_before(report, d, since, before) && before > settings.top_before &&
+          before >= settings.top_before_rate * static_cast<float>(since) && report.top_sum_low[d] >= -settings.top_dip) {
+        take_top_shift(report, d);
+        return true;
+      }
+    }
     std::int64_t old_offset = report.offset;
     report.offset += offsets[sure];
-    report.offset_since = shift_start(report, sure, report.whole_start[sure], i);
+    report.offset_since = since;
     record_finding(report, report.offset_since, old_offset, report.offset);
     report.scored_from = report.scored_until = 0;  // the scores were at the old offset
     report.judging_whole = false;
@@ -412,6 +470,47 @@ void judge_whole_pairs(PairReport& report, bool last) {
   }
 }
 
+// The whole scores of up to most_start_pairs pairs at each offset weighed
+// from the current one: [d][k] is pair first + k's at offset d - widest.
+using OffsetScores = float[2 * 8 + 1][most_start_pairs];
+
+// Scores `pairs` pairs from `first` at each offset weighed; a text with no
+// partner matches nothing.
+void score_offsets(PairReport& report, std::uint64_t first, std::uint64_t pairs, OffsetScores& scores) {
+  const ReportSettings& settings = report.settings;
+  int widest = start_widest(settings);
+  for (int d = 0; d <= 2 * widest; ++d) {
+    for (std::uint64_t k = 0; k < pairs; ++k) {
+      std::int64_t i = static_cast<std::int64_t>(first + k), j = i + report.offset + d - widest;
+      scores[d][k] = std::max(j < 0 ? settings.unmatched : whole_score(report, i, j), settings.unmatched);
+    }
+  }
+}
+
+// Where a shift among `pairs` pairs begins, at `latest` or before: the pairs
+// before it as written, a pair or two matching nothing, the rest at the new
+// offset (`shifted`); where texts alike (a row of menu names) fit either way,
+// the earliest place that fits about as well.
+std::uint64_t shift_place(const ReportSettings& settings, const float* as_written, const float* shifted,
+                          std::uint64_t pairs, std::uint64_t latest) {
+  float fits[most_start_pairs];
+  float most = -1e30f, before = 0;
+  for (std::uint64_t r = 0; r <= latest; before += as_written[r++]) {
+    float fit = -1e30f, after = 0;
+    for (std::uint64_t k = r + 3; k < pairs; ++k) after += shifted[k];
+    for (std::uint64_t unmatched = 3; unmatched-- > 0;) {
+      if (r + unmatched >= pairs) continue;
+      after += shifted[r + unmatched];  // now the pairs from r + unmatched on
+      fit = std::max(fit, before + static_cast<float>(unmatched) * settings.unmatched + after);
+    }
+    fits[r] = fit;
+    most = std::max(most, fit);
+  }
+  for (std::uint64_t r = 0; r <= latest; ++r)
+    if (fits[r] >= most - 2.0f) return r;
+  return latest;
+}
+
 // Judges the pairs from `first` to `end` against the translations up to
 // start_offsets either way of the current offset: whether they shift from
 // one of them on, with at least `least_after` pairs of evidence. The
@@ -426,17 +525,10 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
   const ReportSettings& settings = report.settings;
   std::uint64_t pairs = std::min<std::uint64_t>(end - first, most_start_pairs);
   if (pairs < least_after) return false;
-  int widest = std::clamp(settings.start_offsets, 1, 8);
+  int widest = start_widest(settings);
   std::int64_t base = report.offset;
-  // Each pair's whole score at each offset weighed, base + d - widest for d;
-  // a text with no partner matches nothing.
-  float scores[2 * 8 + 1][most_start_pairs];
-  for (int d = 0; d <= 2 * widest; ++d) {
-    for (std::uint64_t k = 0; k < pairs; ++k) {
-      std::int64_t i = static_cast<std::int64_t>(first + k), j = i + base + d - widest;
-      scores[d][k] = std::max(j < 0 ? settings.unmatched : whole_score(report, i, j), settings.unmatched);
-    }
-  }
+  OffsetScores scores;
+  score_offsets(report, first, pairs, scores);
   const float* as_written = scores[widest];
   float best = sure;
   int best_d = widest;
@@ -463,29 +555,8 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
     if (early < sure / 2) return false;
   }
   std::int64_t best_offset = base + best_d - widest;
-  // Where it begins: the pairs before it as written, a pair or two matching
-  // nothing, the rest at the offset; where texts alike (a row of menu names)
-  // fit either way, the earliest place that fits about as well.
+  best_from = shift_place(settings, as_written, scores[best_d], pairs, best_from);
   const float* shifted = scores[best_d];
-  float fits[most_start_pairs];
-  float most = -1e30f, before = 0;
-  for (std::uint64_t r = 0; r <= best_from; before += as_written[r++]) {
-    float fit = -1e30f, after = 0;
-    for (std::uint64_t k = r + 3; k < pairs; ++k) after += shifted[k];
-    for (std::uint64_t unmatched = 3; unmatched-- > 0;) {
-      if (r + unmatched >= pairs) continue;
-      after += shifted[r + unmatched];  // now the pairs from r + unmatched on
-      fit = std::max(fit, before + static_cast<float>(unmatched) * settings.unmatched + after);
-    }
-    fits[r] = fit;
-    most = std::max(most, fit);
-  }
-  for (std::uint64_t r = 0; r <= best_from; ++r) {
-    if (fits[r] >= most - 2.0f) {
-      best_from = r;
-      break;
-    }
-  }
   float lead = 0;
   for (std::uint64_t k = best_from; k < pairs; ++k) {
     float other = -1e30f;
@@ -498,6 +569,116 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
   report.offset = best_offset;
   report.offset_since = first + best_from;
   return true;
+}
+
+// Adds pair `k`, its whole scores at each offset weighed in `scores`, to the
+// sums from the top for offset number `d`.
+void add_to_top(PairReport& report, std::uint64_t k, int d, const float* scores) {
+  const ReportSettings& settings = report.settings;
+  int widest = start_widest(settings);
+  float other = -1e30f;
+  for (int e = 0; e <= 2 * widest; ++e)
+    if (e != d) other = std::max(other, scores[e]);
+  report.top_sum[d] += std::clamp(scores[d] - scores[widest], -settings.whole_clip, settings.whole_clip);
+  report.top_lead[d] += scores[d] - other;
+  ++report.top_pairs[d];
+  if (report.top_sum[d] < report.top_sum_low[d]) {
+    report.top_sum_low[d] = report.top_sum[d];
+    report.top_low_at[d] = k;
+  }
+  report.top_history[k & window_mask][d] = report.top_sum[d];
+  report.top_lead_low[d] = std::min(report.top_lead_low[d], report.top_lead[d]);
+}
+
+// Opens the watch on the top when the first `pairs` pairs, which tell no
+// shift, do not clearly match as written either.
+void open_top_watch(PairReport& report, std::uint64_t pairs) {
+  const ReportSettings& settings = report.settings;
+  if (settings.top_most == 0 || pairs < 8) return;
+  int widest = start_widest(settings);
+  OffsetScores scores;
+  score_offsets(report, 0, pairs, scores);
+  const float* as_written = scores[widest];
+  float lead = 0;
+  for (std::uint64_t k = 0; k < pairs; ++k) {
+    float other = -1e30f;
+    for (int d = 0; d <= 2 * widest; ++d)
+      if (d != widest) other = std::max(other, scores[d][k]);
+    lead += as_written[k] - other;
+  }
+  if (lead >= settings.top_clear * static_cast<float>(pairs)) return;
+  std::uint64_t latest = std::min<std::uint64_t>(settings.start_again_from, pairs - 1);
+  for (auto& sums : report.top_history) std::fill(std::begin(sums), std::end(sums), 0.0f);
+  for (int d = 0; d <= 2 * widest; ++d) {
+    report.top_sum[d] = report.top_lead[d] = report.top_sum_low[d] = report.top_lead_low[d] = 0;
+    report.top_low_at[d] = 0;
+    report.top_pairs[d] = 0;
+    if (d == widest) continue;
+    std::uint64_t from = shift_place(settings, as_written, scores[d], pairs, latest);
+    if (!fill_finding(report, report.top_findings[d], from, report.offset, report.offset + d - widest))
+      return;
+    report.top_from[d] = from;
+    for (std::uint64_t k = from; k < pairs; ++k) {
+      float pair[2 * 8 + 1];
+      for (int e = 0; e <= 2 * widest; ++e) pair[e] = scores[e][k];
+      add_to_top(report, k, d, pair);
+    }
+  }
+  report.top_open = true;
+  report.top_next = pairs;
+}
+
+// Whether the evidence from the top for offset number `d` makes its shift
+// sure.
+bool top_shift_sure(const PairReport& report, int d) {
+  const ReportSettings& settings = report.settings;
+  // The evidence was lowest well after the top: the shift began there.
+  if (report.top_sum_low[d] < -settings.top_late_dip &&
+      report.top_low_at[d] > report.top_from[d] + settings.start_again_from)
+    return false;
+  float pairs = static_cast<float>(report.top_pairs[d]);
+  // Pairs that match the new offset better than any other, from the top.
+  if (report.top_lead_low[d] >= -settings.top_dip && report.top_lead[d] > settings.top_lead_sure &&
+      report.top_lead[d] >= settings.top_lead_rate * pairs)
+    return true;
+  // Or evidence for it over the pairs as written, where texts alike match
+  // other offsets about as well.
+  return report.top_sum_low[d] >= -settings.top_dip && report.top_sum[d] > settings.top_sure &&
+         report.top_sum[d] >= settings.top_rate * pairs && report.top_lead[d] >= settings.top_lead_least * pairs;
+}
+
+// Weighs the pairs from the top at each offset as far as their texts have
+// come (all the rest when `last`), while the start is open.
+void watch_top(PairReport& report, bool last) {
+  const ReportSettings& settings = report.settings;
+  int widest = start_widest(settings);
+  while (report.top_open && report.top_next < report.original.count) {
+    std::uint64_t i = report.top_next;
+    std::int64_t first_j = static_cast<std::int64_t>(i) + report.offset - widest;
+    if (!last && (i + 1 >= report.original.count ||
+                  first_j + 2 * widest + 1 >= static_cast<std::int64_t>(report.translation.count)))
+      return;
+    float scores[2 * 8 + 1];
+    for (int d = 0; d <= 2 * widest; ++d) {
+      std::int64_t j = first_j + d;
+      scores[d] = std::max(j < 0 ? settings.unmatched : whole_score(report, static_cast<std::int64_t>(i), j),
+                           settings.unmatched);
+    }
+    ++report.top_next;
+    int sure = -1;
+    float nearest = -1e30f;
+    for (int d = 0; d <= 2 * widest; ++d) {
+      if (d == widest) continue;
+      add_to_top(report, i, d, scores);
+      nearest = std::max(nearest, report.top_sum[d]);
+      if (top_shift_sure(report, d) && (sure < 0 || report.top_sum[d] > report.top_sum[sure])) sure = d;
+    }
+    if (sure >= 0) {
+      take_top_shift(report, sure);
+      return;
+    }
+    if (nearest < -settings.top_sure || report.top_next >= settings.top_most) report.top_open = false;
+  }
 }
 
 // Judges the first pairs, once their texts and those of the offsets weighed
@@ -518,6 +699,7 @@ void judge_start(PairReport& report, bool last) {
   if (!found && again > pairs)
     found = judge_window(report, 0, again, 8, settings.start_sure, settings.start_lead, settings.start_again_from);
   if (found) report.quick_next = report.offset_since;
+  else open_top_watch(report, std::max(pairs, again));
 }
 
 // Judges the last pairs, which the judging as they stream by cannot weigh
@@ -877,6 +1059,7 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
     side->count += count;
   }
   if (!report.started) judge_start(report, false);
+  watch_top(report, false);
   if (report.started) judge_quickly(report);
   take_samples(report);
   // The earliest pair a later judging may look at: the next to judge quickly
@@ -891,9 +1074,14 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   if (report.drop_sum > 0 && report.quick_next >= report.quiet_until)
     from = std::min(from,
                     report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0);
-  std::int64_t earliest = static_cast<std::int64_t>(from) - 1;
-  keep_bytes(report.original, earliest);
-  keep_bytes(report.translation, earliest + std::min<std::int64_t>(report.offset, 0) - 2);
+  std::int64_t translation_from = static_cast<std::int64_t>(from) + std::min<std::int64_t>(report.offset, 0) - 3;
+  if (report.top_open) {
+    from = std::min(from, report.top_next);
+    translation_from = std::min(translation_from, static_cast<std::int64_t>(report.top_next) + report.offset -
+                                                      start_widest(report.settings) - 1);
+  }
+  keep_bytes(report.original, static_cast<std::int64_t>(from) - 1);
+  keep_bytes(report.translation, translation_from);
 }
 
 QuickLimits quick_limits_of(const ReportSettings& settings) {
@@ -903,6 +1091,8 @@ QuickLimits quick_limits_of(const ReportSettings& settings) {
 
 void finish_report(PairReport& report, bool one_side_left) {
   if (!report.started) judge_start(report, true);
+  watch_top(report, true);
+  report.top_open = false;
   judge_quickly(report);
   judge_whole_pairs(report, true);
   if (!report.stopped) judge_end(report, one_side_left);

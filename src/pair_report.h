@@ -14,10 +14,13 @@
 // to a neighbour judge the stretch again from some way back. A
 // shift is sure when the evidence for another offset, summed from where it
 // began (a bounded CUSUM), passes a high bar; the pair where it began is then
-// looked for nearby. Only pairs that matched are watched: where the pairs
-// before a fall never matched (texts that have nothing to do with each other)
-// the whole judging rests, longer each time, and so it does where falls
-// come to nothing one after another. Over a long run it judges at most one
+// looked for nearby. The first pairs are judged at offsets up to three either
+// way before anything is taken for right; where they tell neither way, the
+// pairs from the top are weighed on at every offset until they do. Only pairs
+// that matched are watched: where the pairs before a fall never matched
+// (texts that have nothing to do with each other) the whole judging rests,
+// longer each time, and so it does where falls come to nothing one after
+// another. Over a long run it judges at most one
 // pair in whole_share, so that no input makes the report slow.
 #ifndef LINEMEND_PAIR_REPORT_H_
 #define LINEMEND_PAIR_REPORT_H_
@@ -115,6 +118,30 @@ struct ReportSettings {
   // How much better, on the average, the pairs must match at the new offset
   // than at any other.
   float start_lead = 0.0f;
+  // When the first pairs neither shift nor match as written clearly (by
+  // top_clear on the average over any other offset), the pairs from the top
+  // are weighed on at every offset. A shift from the top is sure when, summed
+  // from where it began, the pairs match the new offset better than any
+  // other by top_lead_sure and top_lead_rate a pair; or when the evidence
+  // for it passes top_sure and top_rate a pair, the pairs matching it at
+  // most top_lead_least a pair worse than another offset (texts alike). A
+  // shift whose sum fell below -top_dip on the way, or was lowest, below
+  // -top_late_dip, past the first start_again_from pairs, began later. A
+  // shift found on the way began at the top when the evidence for its offset
+  // from the top up to it passes top_before and top_before_rate a pair. The
+  // watch ends once every other offset is top_sure behind, or after top_most
+  // pairs.
+  float top_clear = 1.0f;
+  float top_lead_sure = 12.0f;
+  float top_lead_rate = 0.1f;
+  float top_sure = 24.0f;
+  float top_rate = 0.5f;
+  float top_lead_least = -0.2f;
+  float top_dip = 4.0f;
+  float top_late_dip = 2.0f;
+  float top_before = 12.0f;
+  float top_before_rate = 0.25f;
+  std::uint64_t top_most = 1024;
   // Files that do not belong together: enough pairs sampled, whose best
   // scores at any offset weighed are this low on the average, and no run of
   // samples that matched.
@@ -238,6 +265,22 @@ struct PairReport {
   JudgedPair history[report_window];  // its scores, by pair
   std::uint64_t scored_from = 0, scored_until = 0;  // the pairs the history holds, at the current offset
   bool stopped = false;                             // shifted too far to follow: nothing more is found
+  // The pairs from the top, weighed on at each offset while the start is
+  // open; for each offset, where its shift would begin (and the finding,
+  // ready, as the texts there go), its evidence summed from there (with no
+  // margin: texts that tell nothing count nothing), how much better the
+  // pairs matched at it than at any other, and over how many pairs.
+  bool top_open = false;
+  std::uint64_t top_next = 0;  // the next pair it weighs
+  std::uint64_t top_from[2 * 8 + 1] = {};
+  Finding top_findings[2 * 8 + 1];
+  float top_sum[2 * 8 + 1] = {}, top_lead[2 * 8 + 1] = {};
+  std::uint64_t top_pairs[2 * 8 + 1] = {};
+  // The lowest either sum has been, and the pair where the evidence was: a
+  // shift from the top never fell far.
+  float top_sum_low[2 * 8 + 1] = {}, top_lead_low[2 * 8 + 1] = {};
+  std::uint64_t top_low_at[2 * 8 + 1] = {};
+  float top_history[report_window][2 * 8 + 1] = {};  // the evidence up to each of the last pairs weighed
   // The samples: how many, the sum of their best scores, and the longest
   // run of them that matched one of the translations near them clearly.
   std::uint64_t next_sample = 0;

@@ -301,6 +301,80 @@ TEST(PairReportTest, ASlipAtTheTopOfAListOfWordsIsFoundFromTheFirstPair) {
   EXPECT_LE(shifts[0].original_line, 4u);
 }
 
+// A slip at the top of a long list of made-up words, whose lengths alone
+// tell a little: the first pairs cannot tell the shift, the pairs from the
+// top weighed on do, and name it where it began.
+TEST(PairReportTest, ASlipAtTheTopIsFoundWhenOnlyMorePairsTellIt) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  auto word = [&next](std::size_t length) {
+    std::string made(length, 'a');
+    for (char& letter : made) letter = static_cast<char>('a' + next(26));
+    made[0] = static_cast<char>(made[0] - 'a' + 'A');
+    return made;
+  };
+  Files files;
+  for (int k = 0; k < 400; ++k) {
+    std::size_t length = 3 + next(10);
+    files.original.push_back(word(length));
+    files.translation.push_back(word(length + next(2)));
+  }
+  ReportSettings no_watch;
+  no_watch.top_most = 0;
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  for (bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "the second translation lost" : "a title line");
+    Files slipped = files;
+    if (lost) slipped.translation.erase(slipped.translation.begin() + 1);
+    else slipped.translation.insert(slipped.translation.begin(), "Traduit par M. Keller, version 2");
+    for (std::size_t batch : {1, 256}) {
+      std::vector<Finding> shifts = of_kind(report_on(slipped, batch), FindingKind::shift);
+      ASSERT_EQ(shifts.size(), 1u);
+      EXPECT_LE(shifts[0].original_line, 4u);
+    }
+  }
+  // The first pairs alone cannot tell the lost text: unwatched, it is found
+  // far on.
+  Files lost_second = files;
+  lost_second.translation.erase(lost_second.translation.begin() + 1);
+  PairReportPointer unwatched = run_report(lost_second, 256, no_watch);
+  EXPECT_TRUE(unwatched->finding_count == 0 || unwatched->findings[0].original_line > 16);
+}
+
+// Words that tell nothing (made up, of one length) before messages: a text
+// lost among the messages is named there, not at the top, where nothing
+// says the pairs were shifted.
+TEST(PairReportTest, ASlipAfterTextsThatTellNothingIsNotTakenForOneAtTheTop) {
+  std::uint32_t seed = 12345;
+  auto word = [&seed] {
+    std::string made(5, 'a');
+    for (char& letter : made) {
+      seed = seed * 1103515245u + 12345u;
+      letter = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    made[0] = static_cast<char>(made[0] - 'a' + 'A');
+    return made;
+  };
+  Files files;
+  for (int k = 0; k < 100; ++k) {
+    files.original.push_back(word());
+    files.translation.push_back(word());
+  }
+  Files messages = unchanged(3);
+  files.original.insert(files.original.end(), messages.original.begin(), messages.original.end());
+  files.translation.insert(files.translation.end(), messages.translation.begin(), messages.translation.end());
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  files.translation.erase(files.translation.begin() + 105);
+  for (std::size_t batch : {1, 256}) {
+    std::vector<Finding> shifts = of_kind(report_on(files, batch), FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(shifts[0].original_line), 106.0, 2.0);
+  }
+}
+
 // The report on files that do not belong together: they say so, when there
 // is evidence; files that do, shifted or not, never do.
 TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
