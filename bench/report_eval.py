@@ -366,6 +366,8 @@ def evaluate(linemend, found, args):
             for _ in range(args.runs):
                 jobs.append((kind, rng.randrange(len(found)), rng.getrandbits(32)))
 
+        told_unrelated = []  # slipped files, which belong together, said not to
+
         def slipped(index):
             kind, which, seed = jobs[index]
             path, originals, translations = found[which]
@@ -374,6 +376,8 @@ def evaluate(linemend, found, args):
             else:
                 changed, wrong = slip(random.Random(seed), kind, translations, args.top)
             err, lines, translation_lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed)
+            if UNRELATED.search(err):
+                told_unrelated.append(path)
             shifts = SHIFT.findall(err)
             if args.swaps:
                 # Both lines, the shift near the first moved text.
@@ -425,6 +429,8 @@ def evaluate(linemend, found, args):
         print("  %-12s warned %5.1f%%  located within 2: %5.1f%%  noted: %5.1f%%" %
               (kind, 100.0 * warned / len(mine), 100.0 * located / len(mine), 100.0 * noted / len(mine)))
     print("false alarms: %d in %d pairs (%.2f per 100,000)" % (alarms, pairs, 1e5 * alarms / max(pairs, 1)))
+    print("the unrelated line on slipped files, which belong together: %d of %d runs" %
+          (len(told_unrelated), len(results)))
     print("shifts warned: %.1f%%" % (100.0 * warned_all / len(results)))
     print("located within 2 texts: %.1f%%" % (100.0 * located_all / len(results)))
     print("the note names the right file and a text within 2: %.1f%% (of the slips warned: %.1f%%)" %

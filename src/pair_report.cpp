@@ -727,6 +727,7 @@ void take_samples(PairReport& report) {
     std::int64_t i = static_cast<std::int64_t>(report.next_sample);
     report.next_sample += report.next_sample < dense_samples ? 2 : sample_stride;
     float best = -1e30f, second = -1e30f;
+    std::int64_t best_offset = 0;
     bool whole = held(report.original, i) != nullptr;
     for (std::int64_t d = report.offset - widest; d <= report.offset + widest && whole; ++d) {
       if (i + d < 0) continue;
@@ -736,13 +737,17 @@ void take_samples(PairReport& report) {
       }
       float score = whole_score(report, i, i + d);
       second = std::max(second, std::min(best, score));
+      if (score > best) best_offset = d;
       best = std::max(best, score);
     }
     if (!whole) continue;
-    ++report.samples;
     report.sampled_best += best;
-    report.matched_run = best > 0 && best > second + 1 ? report.matched_run + 1 : 0;
-    report.longest_matched_run = std::max(report.longest_matched_run, report.matched_run);
+    std::int64_t at = best > 0 && best > second + 1 ? best_offset : not_matched;
+    report.matched_at[report.samples++ % stretch_samples] = at;
+    if (at != not_matched &&
+        static_cast<std::uint64_t>(std::count(std::begin(report.matched_at), std::end(report.matched_at), at)) >=
+            report.settings.matched_stretch)
+      report.stretch_matched = true;
   }
 }
 
@@ -1051,6 +1056,7 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   if (report.original.count == 0) {
     report.quick_limits = quick_limits_of(report.settings);
     report.quiet = report.false_fall_quiet = report.settings.quiet;
+    std::fill(std::begin(report.matched_at), std::end(report.matched_at), not_matched);
     report.whole_budget = budget_saved(report.settings);
   }
   for (auto [side, batch] : {std::pair{&report.original, originals}, {&report.translation, translations}}) {
@@ -1099,7 +1105,7 @@ void finish_report(PairReport& report, bool one_side_left) {
   const ReportSettings& settings = report.settings;
   report.unrelated = report.samples >= settings.least_samples &&
                      report.sampled_best < settings.unrelated_below * static_cast<float>(report.samples) &&
-                     report.longest_matched_run < settings.matched_stretch;
+                     !report.stretch_matched;
 }
 
 }  // namespace linemend

@@ -143,11 +143,14 @@ struct ReportSettings {
   float top_before_rate = 0.25f;
   std::uint64_t top_most = 1024;
   // Files that do not belong together: enough pairs sampled, whose best
-  // scores at any offset weighed are this low on the average, and no run of
-  // samples that matched.
+  // scores at any offset weighed are this low on the average, and no
+  // stretch of samples that matched: matched_stretch of any stretch_samples
+  // in a row that matched one of the translations near them clearly, at one
+  // offset (texts that belong together match where their partners are,
+  // chance ones anywhere).
   std::uint64_t least_samples = 24;
   float unrelated_below = -2.0f;
-  std::uint64_t matched_stretch = 4;  // samples in a row that matched: a stretch that belongs together
+  std::uint64_t matched_stretch = 4;
   // The last pairs, judged when the pairs end.
   std::uint64_t end_pairs = 24;
   float end_sure = 10.0f;       // the evidence that makes a shift among them sure
@@ -161,6 +164,11 @@ struct ReportSettings {
 constexpr std::uint64_t dense_samples = 256;
 constexpr std::uint64_t sample_stride = 16;
 constexpr std::uint64_t sample_limit = 2048;
+
+// The samples weighed together for a stretch that matched, and the mark of
+// one that matched at no offset.
+constexpr std::size_t stretch_samples = 8;
+constexpr std::int64_t not_matched = INT64_MIN;
 
 // The bytes of a pair's texts that count as much as one short pair does in
 // the whole judging's budget.
@@ -281,11 +289,14 @@ struct PairReport {
   float top_sum_low[2 * 8 + 1] = {}, top_lead_low[2 * 8 + 1] = {};
   std::uint64_t top_low_at[2 * 8 + 1] = {};
   float top_history[report_window][2 * 8 + 1] = {};  // the evidence up to each of the last pairs weighed
-  // The samples: how many, the sum of their best scores, and the longest
-  // run of them that matched one of the translations near them clearly.
+  // The samples: how many, the sum of their best scores, the offset each of
+  // the last stretch_samples matched at clearly (or not_matched), and
+  // whether a stretch of them matched.
   std::uint64_t next_sample = 0;
-  std::uint64_t samples = 0, matched_run = 0, longest_matched_run = 0;
+  std::uint64_t samples = 0;
   float sampled_best = 0;
+  std::int64_t matched_at[stretch_samples] = {};
+  bool stretch_matched = false;
   bool unrelated = false;  // the files do not look like texts and their translations
   Finding findings[2 * most_shift_findings];
   std::size_t finding_count = 0;

@@ -378,8 +378,8 @@ TEST(PairReportTest, ASlipAfterTextsThatTellNothingIsNotTakenForOneAtTheTop) {
 // The report on files that do not belong together: they say so, when there
 // is evidence; files that do, shifted or not, never do.
 TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
-  auto unrelated = [](const Files& files) {
-    PairReportPointer report = create_pair_report();
+  auto unrelated = [](const Files& files, const ReportSettings& settings = {}) {
+    PairReportPointer report = create_pair_report(settings);
     std::size_t pairs = std::min(files.original.size(), files.translation.size());
     std::vector<KeptLine> originals, translations;
     for (std::size_t k = 0; k < pairs; ++k) {
@@ -403,6 +403,30 @@ TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
   Files half = files;
   std::reverse(half.translation.begin() + 60, half.translation.end());
   EXPECT_FALSE(unrelated(half));
+  // Samples that match by chance, one after another, do so at any offset:
+  // only those that match at one offset are a stretch that belongs together.
+  // Texts told apart by their numbers only (so the bar for the average is
+  // taken away), the translations of others but for five put near their
+  // originals.
+  auto numbered = [](const char* words, std::size_t k) {
+    return std::string(words) + std::to_string(1000 + 37 * k) + " of " + std::to_string(7 * k % 97) + ".";
+  };
+  Files numbers;
+  for (std::size_t k = 0; k < 120; ++k) {
+    numbers.original.push_back(numbered("Copying file ", k));
+    numbers.translation.push_back(numbered("Kopiere Datei ", 500 + k));
+  }
+  ReportSettings any_average;
+  any_average.unrelated_below = 100;
+  EXPECT_TRUE(unrelated(numbers, any_average));
+  Files chance = numbers, stretch = numbers;
+  const std::size_t places[][2] = {{20, 23}, {22, 24}, {24, 21}, {26, 27}, {28, 30}};
+  for (const auto& [text, at] : places) {
+    chance.translation[at] = numbered("Kopiere Datei ", text);
+    stretch.translation[text + 1] = numbered("Kopiere Datei ", text);
+  }
+  EXPECT_TRUE(unrelated(chance, any_average));
+  EXPECT_FALSE(unrelated(stretch, any_average));
   // A few dozen texts are no evidence.
   reversed.original.resize(30);
   reversed.translation.resize(30);
