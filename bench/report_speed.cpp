@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "catalogs.h"
-#include "pair_report.h"
+#include "report/pair_report.h"
 
 using namespace linemend;
 

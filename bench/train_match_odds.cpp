@@ -1,7 +1,7 @@
 // Measures the odds the pairing report scores pairs by, on the machine's
 // installed catalogs (the training half), and prints them as
-// src/match_odds.inc:
-//   build/bench/train_match_odds > src/match_odds.inc
+// src/report/match_odds.inc:
+//   build/bench/train_match_odds > src/report/match_odds.inc
 // For each feature and class: how often a true pair falls in that class,
 // against how often a text and a neighbour's translation (1 or 2 away) do,
 // as the log of the ratio, each count smoothed by one.
@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "catalogs.h"
-#include "text_features.h"
+#include "report/text_features.h"
 
 using namespace linemend;
 

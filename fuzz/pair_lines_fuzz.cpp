@@ -14,11 +14,11 @@
 #include <iterator>
 #include <string>
 
-#include "fixed_file.h"
 #include "fixed_file_model.h"
-#include "line_source.h"
-#include "pair_report.h"
-#include "pairing.h"
+#include "pair/pairing.h"
+#include "read/line_source.h"
+#include "report/pair_report.h"
+#include "write/fixed_file.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // linemend: pairs the lines of an original file and a translation into fixed.txt.
 #include <new>
 
-#include "driver.h"
-#include "platform.h"
+#include "platform/platform.h"
+#include "run/driver.h"
 
 int main(int argc, char** argv) {
   linemend::protect_standard_streams();

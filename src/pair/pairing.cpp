@@ -1,0 +1,103 @@
+// The pairing loop, and counting what is left.
+#include "pair/pairing.h"
+
+namespace linemend {
+
+namespace {
+
+// Counts the kept lines `source` yields on to its end, or to and including
+// an end marker when `to_marker`; false when a read fails.
+bool count_to_end(LineSource& source, bool to_marker, std::uint64_t& texts) {
+  KeptLine lines[pair_batch];
+  while (std::size_t count = read_kept_lines(source, lines, pair_batch)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      ++texts;
+      if (to_marker && is_end_marker(lines[i].text)) return true;
+    }
+  }
+  return !read_failed(source);
+}
+
+}  // namespace
+
+std::size_t annotate_findings(PairReport& report, std::size_t annotated, const LineSource& original,
+                              const LineSource& translation) {
+  for (; annotated < report.finding_count; ++annotated) {
+    Finding& finding = report.findings[annotated];
+    if (finding.kind != FindingKind::shift) continue;
+    const LineSource& lost = finding.lost_on_original ? original : translation;
+    finding.note = passed_over_between(lost, finding.look_after, finding.look_near);
+    if (!finding.note) finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
+    // A text of the original passed over: the original lost it, not the
+    // translation that gained one.
+    if (finding.note && finding.direction == Direction::translation_extra)
+      finding.direction = Direction::original_missing;
+  }
+  return annotated;
+}
+
+bool is_end_marker(std::string_view text) { return text.starts_with("!!!"); }
+
+PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter* writer,
+                          PairReport& report) {
+  KeptLine originals[pair_batch], translations[pair_batch];
+  PairingOutcome outcome;
+  std::size_t& annotated = outcome.annotated;
+  for (;;) {
+    if (writer != nullptr && write_failed(*writer)) {
+      outcome.end = PairingEnd::write_failed;
+      return outcome;
+    }
+    std::size_t count = at_end(original) ? 0 : read_kept_lines(original, originals, pair_batch);
+    if (count == 0) {
+      outcome.end = read_failed(original) ? PairingEnd::read_failed : PairingEnd::original_ended;
+      return outcome;
+    }
+    // Pairs up to the end marker's line; the original lines after it are
+    // handed back, unread, and no translation line past its partner is read.
+    std::size_t wanted = 0;
+    bool marker = false;
+    while (wanted < count && !marker) marker = is_end_marker(originals[wanted++].text);
+    if (wanted < count) unread_lines_from(original, originals[wanted]);
+    for (std::size_t paired = 0; paired < wanted;) {
+      std::size_t got = read_kept_lines(translation, translations, wanted - paired);
+      if (got == 0) {
+        unread_lines_from(original, originals[paired]);  // not written, but still to be counted
+        outcome.end = read_failed(translation) ? PairingEnd::read_failed : PairingEnd::translation_ran_out;
+        return outcome;
+      }
+      if (writer != nullptr) write_pairs(*writer, originals + paired, translations, got);
+      add_pairs(report, originals + paired, translations, got);
+      annotated = annotate_findings(report, annotated, original, translation);
+      paired += got;
+      outcome.pairs += got;
+    }
+    if (marker) {
+      outcome.end =
+          writer != nullptr && write_failed(*writer) ? PairingEnd::write_failed : PairingEnd::end_marker;
+      return outcome;
+    }
+  }
+}
+
+std::optional<Leftover> count_leftover(LineSource& original, LineSource& translation,
+                                       const PairingOutcome& outcome) {
+  bool original_left = outcome.end == PairingEnd::translation_ran_out;
+  if (!original_left && outcome.end != PairingEnd::original_ended) return std::nullopt;
+  LineSource& source = original_left ? original : translation;
+  // The original's unpaired text is already in memory; anything else is read
+  // only from a file, which ends.
+  if (!original_left && !source.regular_file) return std::nullopt;
+  std::optional<KeptLine> first = read_kept_line(source);
+  if (!first) return std::nullopt;
+  Leftover leftover{original_left, first->number, 1, false};
+  if (original_left && is_end_marker(first->text)) {
+    leftover.counted = true;
+  } else if (source.regular_file) {
+    leftover.counted = count_to_end(source, original_left, leftover.texts);
+  }
+  if (!leftover.counted && !original_left) return std::nullopt;
+  return leftover;
+}
+
+}  // namespace linemend

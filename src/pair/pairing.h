@@ -1,0 +1,72 @@
+// pair_lines: the loop that takes the kept lines of the original and of the
+// translation in step and writes each pair to fixed.txt, handing the pairs to
+// the pairing report as well; and the count of the texts one side has left
+// when the other runs out.
+#ifndef LINEMEND_PAIRING_H_
+#define LINEMEND_PAIRING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "read/line_source.h"
+#include "report/pair_report.h"
+#include "write/fixed_file.h"
+
+namespace linemend {
+
+// Kept lines pair_lines takes from each input at once.
+constexpr std::size_t pair_batch = 256;
+
+// Whether an original text ends the work after its own pair: it begins "!!!".
+bool is_end_marker(std::string_view text);
+
+// Why the pairing stopped.
+enum class PairingEnd {
+  end_marker,           // an original text beginning "!!!" was paired
+  original_ended,       // the original has no further text
+  translation_ran_out,  // an original text had no translation left; it is not written
+  read_failed,          // reading an input failed; the line being read is not written
+  write_failed,         // writing fixed.txt failed
+};
+
+// What the pairing did.
+struct PairingOutcome {
+  std::uint64_t pairs = 0;  // pairs written
+  PairingEnd end = PairingEnd::original_ended;
+  std::size_t annotated = 0;  // the report's findings looked at for a passed-over text
+};
+
+// Pairs kept lines into `writer` (none for a run that only reports) until
+// one of the ends above, and hands the pairs to `report` as they are
+// written. Once the translation has run out, the original's unpaired text
+// is the next one it yields.
+PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter* writer,
+                          PairReport& report);
+
+// Looks, for each finding of the report from number `from` on, for a
+// passed-over text in the file that lost a text, while the sources still
+// remember it; yields the findings' count. pair_lines does this as it goes;
+// the findings made when the pairs end need it once more.
+std::size_t annotate_findings(PairReport& report, std::size_t from, const LineSource& original,
+                              const LineSource& translation);
+
+// The texts of one side beyond the last pair.
+struct Leftover {
+  bool original = false;         // the original's texts (the translation ran out), or the translation's
+  std::uint64_t first_line = 0;  // the line of the first of them
+  std::uint64_t texts = 0;       // how many: to the end, or to and including the original's end marker
+  bool counted = false;          // false when they could not be counted
+};
+
+// After a pairing that ended because one side ran out, reads the other side
+// on to its end, to count its texts. None when the side has none left, or is
+// a pipe or device (which may never end, so it is not read further) with no
+// text already read, or when reading it fails before one is known.
+std::optional<Leftover> count_leftover(LineSource& original, LineSource& translation,
+                                       const PairingOutcome& outcome);
+
+}  // namespace linemend
+
+#endif  // LINEMEND_PAIRING_H_

@@ -1,0 +1,1111 @@
+// The pairing report's judging. The quick judging takes pair i as soon as its
+// translation text has come; the whole judging, once the translation texts
+// up to i + offset + 2 have come, so that every offset it weighs has its text
+// and that text's next neighbour.
+#include "report/pair_report.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace linemend {
+
+namespace {
+
+// The log odds of each feature's class, for a true pair over a text and a
+// neighbour's translation, measured on real translation catalogs.
+#include "report/match_odds.inc"
+
+constexpr std::uint64_t window_mask = report_window - 1;
+constexpr int offsets[2] = {-1, 1};  // the whole judging's offsets from the current one
+constexpr std::int64_t most_offset = 64;    // further than this, the texts held cannot tell
+
+// The pairs before a fall the whole judging looks at first, to tell whether
+// they matched.
+constexpr std::uint64_t pairs_before_checked = 16;
+
+// The quick features' odds by the parts of two quick signatures, and the
+// length odds by the length step itself, within the steps they tell apart;
+// in whole numbers of 1/64 of the odds' unit, for the quick judging.
+constexpr int score_unit = 64;
+constexpr int widest_step = 13 * length_step_units;
+
+int fixed(float odds) { return static_cast<int>(odds * score_unit + (odds < 0 ? -0.5f : 0.5f)); }
+
+struct QuickOdds {
+  std::int16_t end[end_classes][end_classes];
+  std::int16_t marks[8];
+  std::int16_t length[2 * widest_step + 1];
+  QuickOdds() {
+    for (int o = 0; o < end_classes; ++o)
+      for (int t = 0; t < end_classes; ++t)
+        end[o][t] = static_cast<std::int16_t>(fixed(feature_odds[feature_end][end_agreement(o, t)]));
+    for (int m = 0; m < 8; ++m) marks[m] = static_cast<std::int16_t>(fixed(feature_odds[feature_spaces][m]));
+    for (int step = -widest_step; step <= widest_step; ++step)
+      length[step + widest_step] =
+          static_cast<std::int16_t>(fixed(feature_odds[feature_length][length_class(step)]));
+  }
+  // The quick score of a pair whose length step from the file's own ratio
+  // is `step`.
+  int score(const QuickSignature& original, const QuickSignature& translation, int step) const {
+    return length[std::clamp(step, -widest_step, widest_step) + widest_step] +
+           end[original.end][translation.end] + marks[(original.marks ^ translation.marks) & 7];
+  }
+};
+const QuickOdds quick_odds;
+
+bool in_batch(const ReportSide& side, std::int64_t index) {
+  return index >= static_cast<std::int64_t>(side.batch_from) && index < static_cast<std::int64_t>(side.count);
+}
+
+// What a pair counts in the whole judging's budget: its texts' bytes, as
+// much as signatures are taken from, count besides the pair.
+std::int64_t pair_units(std::size_t original_size, std::size_t translation_size) {
+  return static_cast<std::int64_t>(
+      1 + (std::min(original_size, feature_bytes) + std::min(translation_size, feature_bytes)) / bytes_per_unit);
+}
+
+// The most the whole judging's budget saves up, and what it starts with.
+std::int64_t budget_saved(const ReportSettings& settings) {
+  return static_cast<std::int64_t>(settings.whole_share * settings.whole_saved);
+}
+
+// The budget grows with the pairs taken, `units` of them, to its most.
+void add_to_budget(PairReport& report, std::int64_t units) {
+  report.whole_budget = std::min(report.whole_budget + units, budget_saved(report.settings));
+}
+
+// Text `index` of the side, with its bytes; nullptr when it is not held.
+ReportText* held(ReportSide& side, std::int64_t index) {
+  if (index < 0 || static_cast<std::uint64_t>(index) >= side.count) return nullptr;
+  ReportText& text = side.texts[static_cast<std::uint64_t>(index) & window_mask];
+  std::uint64_t at = static_cast<std::uint64_t>(index);
+  if (in_batch(side, index)) {
+    if (text.index != at) {
+      const KeptLine& line = side.batch[at - side.batch_from];
+      text.index = at;
+      text.data = line.text.data();
+      text.size = static_cast<std::uint32_t>(std::min(line.text.size(), feature_bytes));
+      text.line = line.number;
+      // A text longer than the bytes kept: its quick signature from the
+      // whole text while it is here (its length and its end count). Any
+      // other's once it is asked for.
+      text.quick_known = line.text.size() > feature_bytes;
+      if (text.quick_known) text.quick = quick_signature(line.text);
+      text.signed_whole = false;
+    }
+    return &text;
+  }
+  return text.index == at && at >= side.bytes_from ? &text : nullptr;
+}
+
+std::string_view bytes_of(const ReportText* text) {
+  return text == nullptr ? std::string_view() : std::string_view(text->data, text->size);
+}
+
+// The quick signature of a text held, worked out the first time.
+const QuickSignature& quick_of_text(ReportText& text) {
+  if (!text.quick_known) {
+    text.quick = quick_signature(bytes_of(&text));
+    text.quick_known = true;
+  }
+  return text.quick;
+}
+
+// Text `index` with its whole signature worked out; nullptr when not held.
+ReportText* signed_text(ReportSide& side, std::int64_t index) {
+  ReportText* text = held(side, index);
+  if (text != nullptr && !text->signed_whole) {
+    quick_of_text(*text);
+    std::string_view bytes = bytes_of(text);
+    text->whole = text_signature(bytes);
+    text->next_likeness = likeness_to_neighbour(bytes, bytes_of(held(side, index + 1)));
+    text->previous_likeness = likeness_to_neighbour(bytes, bytes_of(held(side, index - 1)));
+    text->signed_whole = true;
+  }
+  return text;
+}
+
+// The whole score of original `i` with translation `j`; missing_score when
+// either is not held.
+constexpr float missing_score = -5.0f;
+
+float whole_score(PairReport& report, std::int64_t i, std::int64_t j) {
+  const ReportText* original = signed_text(report.original, i);
+  const ReportText* translation = signed_text(report.translation, j);
+  if (original == nullptr || translation == nullptr) return missing_score;
+  int classes[feature_count];
+  feature_classes(original->quick, original->whole, original->next_likeness, original->previous_likeness,
+                  translation->quick, translation->whole, translation->next_likeness,
+                  translation->previous_likeness,
+                  translation->quick.log_length - original->quick.log_length - report.mean_step, classes);
+  float score = 0;
+  for (int feature = 0; feature < feature_count; ++feature) score += feature_odds[feature][classes[feature]];
+  return score;
+}
+
+// Starts the whole judging of a stretch at pair `from`.
+void start_whole_judging(PairReport& report, std::uint64_t from) {
+  // No earlier than the texts held (and their neighbours), nor than the
+  // current offset holds.
+  from = std::max({from, report.original.bytes_from + 1, report.offset_since});
+  report.judging_whole = true;
+  report.whole_next = report.whole_from = from;
+  std::fill(std::begin(report.whole_sum), std::end(report.whole_sum), 0.0f);
+  report.idle_pairs = 0;
+}
+
+// Fills `finding` for a change at pair `pair`, to `offset` from
+// `old_offset`; false when the pair's texts are not held (which cannot
+// happen: pairs are held near their judging).
+bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std::int64_t old_offset,
+                  std::int64_t offset) {
+  bool shift = offset != 0;
+  std::int64_t at = static_cast<std::int64_t>(pair);
+  const ReportText* original = held(report.original, at);
+  const ReportText* translation = held(report.translation, at);
+  if (original == nullptr || translation == nullptr) return false;
+  finding = Finding{};
+  finding.kind = shift ? FindingKind::shift : FindingKind::aligned_again;
+  finding.original_line = original->line;
+  finding.translation_line = translation->line;
+  // A text lost on the translation side makes the originals match earlier
+  // translations; one lost on the original side (or gained on the other),
+  // later ones. Where it was lost, a passed-over text may say why.
+  finding.lost_on_original = offset > old_offset;
+  ReportSide& lost = finding.lost_on_original ? report.original : report.translation;
+  std::int64_t lost_at = at + (finding.lost_on_original ? 0 : old_offset);
+  const ReportText* after = held(lost, lost_at - 3);
+  const ReportText* near = held(lost, lost_at);
+  const ReportText* before = held(lost, lost_at + 2);
+  finding.look_after = after != nullptr ? after->line : 0;
+  finding.look_before = before != nullptr ? before->line : UINT64_MAX;
+  finding.look_near = near != nullptr ? near->line : finding.look_before;
+  if (!shift) return true;
+  if (finding.lost_on_original) {
+    // The originals match later translations: the one at the old offset is
+    // one too many.
+    const ReportText* extra = held(report.translation, at + old_offset);
+    finding.direction = Direction::translation_extra;
+    finding.direction_line = extra != nullptr ? extra->line : translation->line;
+    return true;
+  }
+  // The originals match earlier translations: this original's translation
+  // is missing, unless the original holds a text twice just here.
+  for (std::int64_t k = at - 1; k <= at + 1; ++k) {
+    ReportText* first = held(report.original, k);
+    ReportText* second = held(report.original, k + 1);
+    if (first != nullptr && second != nullptr &&
+        quick_of_text(*first).log_length == quick_of_text(*second).log_length &&
+        bytes_of(first) == bytes_of(second)) {
+      finding.direction = Direction::original_extra;
+      finding.direction_line = second->line;
+      return true;
+    }
+  }
+  finding.direction = Direction::translation_missing;
+  finding.direction_line = original->line;
+  return true;
+}
+
+// Keeps `finding`, a shift or not, or only counts it when enough are kept.
+void keep_finding(PairReport& report, const Finding& finding) {
+  if (finding.kind == FindingKind::shift) ++report.shifts_found;
+  if (report.shifts_found > most_shift_findings) return;
+  report.findings[report.finding_count++] = finding;
+}
+
+// Records a finding: the pairs change at pair `pair`, to `offset` from
+// `old_offset`.
+void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset) {
+  Finding finding;
+  if (fill_finding(report, finding, pair, old_offset, offset)) keep_finding(report, finding);
+}
+
+// The offsets the first pairs are weighed at, either way.
+int start_widest(const ReportSettings& settings) { return std::clamp(settings.start_offsets, 1, 8); }
+
+// The evidence from the top for offset number `d` in the pairs before
+// `since`; false when the watch has gone too far past them to tell.
+bool top_sum_before(const PairReport& report, int d, std::uint64_t since, float& sum) {
+  if (since >= report.top_next) {
+    sum = report.top_sum[d];
+  } else if (since == 0) {
+    sum = 0;
+  } else if (report.top_next - since < report_window) {
+    sum = report.top_history[(since - 1) & window_mask][d];
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Takes the shift from the top to offset number `d`; the pairs weighed
+// already are not judged again.
+void take_top_shift(PairReport& report, int d) {
+  report.top_open = false;
+  keep_finding(report, report.top_findings[d]);
+  report.offset += d - start_widest(report.settings);
+  report.offset_since = report.top_from[d];
+  report.judging_whole = report.checking = false;
+  report.drop_sum = 0;
+  report.scored_from = report.scored_until = 0;  // the scores were at the old offset
+  report.quick_next = report.top_next;
+}
+
+// Where the shift to offset number `which` that began near `start` begins:
+// the first pair of those after which the pairs match at the new offset, a
+// pair or two between them matching on neither, that fits the scores best.
+std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
+  std::uint64_t low = std::max(report.whole_from, start > 8 ? start - 8 : 0);
+  auto as_written = [&](std::uint64_t k) { return report.history[k & window_mask].as_written; };
+  auto other = [&](std::uint64_t k) { return report.history[k & window_mask].other[which]; };
+  float best = -1e30f;
+  std::uint64_t found = start;
+  std::uint64_t first = std::max(low, start > 6 ? start - 6 : 0), end = std::min(last, start + 4);
+  for (std::uint64_t r = first; r <= end; ++r) {
+    for (std::uint64_t unmatched = 0; unmatched <= 2 && r + unmatched <= last + 1; ++unmatched) {
+      float fit = 0;
+      for (std::uint64_t k = low; k < r; ++k) fit += as_written(k);
+      fit += static_cast<float>(unmatched) * report.settings.unmatched;
+      for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += other(k);
+      if (fit > best + 1e-6f) {
+        best = fit;
+        found = r;
+      }
+    }
+  }
+  return found;
+}
+
+// How much better, on the average, the pairs before `start`, as far back as
+// the whole judging went (at most 32), matched as written than at any other
+// offset.
+float lead_before(const PairReport& report, std::uint64_t start) {
+  std::uint64_t from = std::max(report.whole_from, start > 32 ? start - 32 : 0);
+  float lead = 0;
+  for (std::uint64_t k = from; k < start; ++k) {
+    const JudgedPair& judged = report.history[k & window_mask];
+    lead += judged.as_written - *std::max_element(std::begin(judged.other), std::end(judged.other));
+  }
+  return start > from ? lead / static_cast<float>(start - from) : 0;
+}
+
+// Whether those pairs matched clearly enough: only pairs that matched can
+// stop matching. Unrelated texts never did.
+bool matched_before(const PairReport& report, std::uint64_t start) {
+  std::uint64_t from = std::max(report.whole_from, start > 32 ? start - 32 : 0);
+  if (start < from + 4) return start == report.offset_since;  // too few to tell, but after a shift
+  return lead_before(report, start) >= report.settings.matched_lead;
+}
+
+// The whole judging has seen pairs that never matched, where a change was
+// looked for: texts that have nothing to do with each other. It stops, and
+// no fall calls it again for a while, twice as long each time.
+void rest_whole_judging(PairReport& report, std::uint64_t i) {
+  report.judging_whole = false;
+  report.drop_sum = 0;
+  report.quiet_until = i + report.quiet;
+  report.quiet = std::min<std::uint64_t>(2 * report.quiet, 1 << 16);
+}
+
+// A fall that came to nothing (the pairs after it match as written). Falls
+// that come to nothing in quick succession (texts alike in every way the
+// whole judging weighs, whose quick features disagree) rest the whole
+// judging as pairs that never matched do.
+void let_fall_go(PairReport& report, std::uint64_t i) {
+  const ReportSettings& settings = report.settings;
+  report.drop_sum = 0;
+  std::uint64_t spacing = settings.false_fall_spacing;
+  std::uint64_t since = i - std::min(i, report.last_false_fall);
+  // Once they have died down, a rest to come is short again.
+  if (report.false_falls <= since) report.false_fall_quiet = settings.quiet;
+  report.false_falls = (report.false_falls > since ? report.false_falls - since : 0) + spacing;
+  report.last_false_fall = i;
+  std::uint64_t bar = spacing * settings.false_falls_rest;
+  if (report.false_falls > bar) {
+    // A rest of its own, twice as long each time, up to a bound: such
+    // falls may come in one part of a file only. They count on from where
+    // it ends, halved, so that more soon after rest again.
+    report.judging_whole = false;
+    report.quiet_until = std::max(report.quiet_until, i + report.false_fall_quiet);
+    report.false_fall_quiet = std::min<std::uint64_t>(2 * report.false_fall_quiet, false_fall_quiet_most);
+    report.false_falls = bar / 2;
+    report.last_false_fall = report.quiet_until;
+  }
+}
+
+// Scores pair `i` by the whole signatures into the history, unless a stretch
+// before scored it already at this offset; false when it has no partner to
+// weigh (the last pairs of a shifted run).
+bool score_whole(PairReport& report, std::uint64_t i) {
+  std::int64_t j = static_cast<std::int64_t>(i) + report.offset;
+  if (held(report.translation, j) == nullptr) return false;
+  if (i >= report.scored_from && i < report.scored_until) return true;
+  JudgedPair& judged = report.history[i & window_mask];
+  judged.as_written = whole_score(report, static_cast<std::int64_t>(i), j);
+  for (int which = 0; which < 2; ++which)
+    judged.other[which] = whole_score(report, static_cast<std::int64_t>(i), j + offsets[which]);
+  ++report.whole_judged;
+  report.whole_budget -= static_cast<std::int64_t>(report.settings.whole_share) *
+                         pair_units(held(report.original, static_cast<std::int64_t>(i))->size,
+                                    held(report.translation, j)->size);
+  if (i != report.scored_until) report.scored_from = i;
+  report.scored_until = i + 1;
+  report.scored_from = std::max(report.scored_from, i + 1 > report_window ? i + 1 - report_window : 0);
+  return true;
+}
+
+// The evidence a judged pair gives for offset number `which` over staying
+// put, clipped.
+float whole_gain(const ReportSettings& settings, const JudgedPair& judged, int which) {
+  return std::clamp(judged.other[which] - judged.as_written - settings.whole_margin, -settings.whole_clip,
+                    settings.whole_clip);
+}
+
+// Judges pair `i` by the whole signatures; true when a shift was found.
+bool judge_whole(PairReport& report, std::uint64_t i) {
+  const ReportSettings& settings = report.settings;
+  if (!score_whole(report, i)) return false;
+  const JudgedPair& judged = report.history[i & window_mask];
+  bool evidence = false;  // evidence worth judging on for
+  int sure = -1;
+  for (int which = 0; which < 2; ++which) {
+    float gain = whole_gain(settings, judged, which);
+    if (report.whole_sum[which] == 0 && gain > 0) report.whole_start[which] = i;
+    report.whole_sum[which] = std::max(0.0f, report.whole_sum[which] + gain);
+    evidence = evidence || report.whole_sum[which] > settings.sure / 4;
+    if (report.whole_sum[which] > settings.sure &&
+        (sure < 0 || report.whole_sum[which] > report.whole_sum[sure])) {
+      if (matched_before(report, report.whole_start[which])) {
+        sure = which;
+      } else {
+        rest_whole_judging(report, i);
+        return false;
+      }
+    }
+  }
+  if (sure >= 0) {
+    std::uint64_t since = shift_start(report, sure, report.whole_start[sure], i);
+    if (report.top_open) {
+      // A shift found on the way began at the top when the pairs before
+      // it, from the top, lean to its offset too.
+      int d = start_widest(settings) + offsets[sure];
+      report.top_open = false;
+      float before = 0;
+      if (top_sum_before(report, d, since, before) && before > settings.top_before &&
+          before >= settings.top_before_rate * static_cast<float>(since) && report.top_sum_low[d] >= -settings.top_dip) {
+        take_top_shift(report, d);
+        return true;
+      }
+    }
+    std::int64_t old_offset = report.offset;
+    report.offset += offsets[sure];
+    report.offset_since = since;
+    record_finding(report, report.offset_since, old_offset, report.offset);
+    report.scored_from = report.scored_until = 0;  // the scores were at the old offset
+    report.judging_whole = false;
+    report.drop_sum = 0;
+    report.quick_next = i + 1;  // the pairs after it are judged again at the new offset
+    if (report.offset > most_offset || report.offset < -most_offset) report.stopped = true;
+    return true;
+  }
+  report.idle_pairs =
+      evidence || i < report.fall_from ? 0 : report.idle_pairs + 1;
+  // A stretch that neither comes to a shift nor dies down in a window's
+  // length ends too: the quick judging may call it again.
+  if (report.idle_pairs > settings.idle || i - report.whole_from >= report_window / 2)
+    report.judging_whole = false;
+  return false;
+}
+
+// Weighs pair `i` of the first pairs of a fall; at the last of them, either
+// the whole judging goes back to judge the stretch or the fall is let go.
+void check_fall(PairReport& report, std::uint64_t i) {
+  const ReportSettings& settings = report.settings;
+  bool scored = score_whole(report, i);
+  if (scored) {
+    const JudgedPair& judged = report.history[i & window_mask];
+    for (int which = 0; which < 2; ++which)
+      report.check_sum[which] += whole_gain(settings, judged, which);
+  }
+  if (scored && i + 1 < report.check_end) return;
+  report.checking = false;
+  if (*std::max_element(std::begin(report.check_sum), std::end(report.check_sum)) >= settings.check_bar) {
+    std::uint64_t from = report.drop_start > settings.back ? report.drop_start - settings.back : 0;
+    start_whole_judging(report, from);
+  } else {
+    report.judging_whole = false;
+    let_fall_go(report, i);
+  }
+}
+
+// Judges pairs by the whole signatures as far as their texts have come; all
+// the rest when `last`.
+void judge_whole_pairs(PairReport& report, bool last) {
+  while (report.judging_whole && !report.stopped && report.whole_next < report.original.count) {
+    std::int64_t ahead = static_cast<std::int64_t>(report.whole_next) + report.offset + 2;
+    if (!last && (ahead >= static_cast<std::int64_t>(report.translation.count) ||
+                  report.whole_next + 1 >= report.original.count))
+      return;
+    std::uint64_t i = report.whole_next++;
+    if (report.checking) {
+      check_fall(report, i);
+      continue;
+    }
+    if (judge_whole(report, i)) continue;
+    // The pairs judged again before the fall must have matched, or there
+    // is nothing to look for.
+    if (i + 1 == std::min(report.whole_from + pairs_before_checked, report.drop_start) &&
+        i + 1 >= report.whole_from + 4) {
+      float lead = lead_before(report, i + 1);
+      if (lead < report.settings.matched_lead) {
+        rest_whole_judging(report, i);
+      } else if (lead >= report.settings.matched_lead + 2) {
+        // Pairs that clearly match: any rest to come is shorter again.
+        report.quiet = std::max(report.settings.quiet, report.quiet / 2);
+      }
+    }
+  }
+}
+
+// The whole scores of up to most_start_pairs pairs at each offset weighed
+// from the current one: [d][k] is pair first + k's at offset d - widest.
+using OffsetScores = float[2 * 8 + 1][most_start_pairs];
+
+// Scores `pairs` pairs from `first` at each offset weighed; a text with no
+// partner matches nothing.
+void score_offsets(PairReport& report, std::uint64_t first, std::uint64_t pairs, OffsetScores& scores) {
+  const ReportSettings& settings = report.settings;
+  int widest = start_widest(settings);
+  for (int d = 0; d <= 2 * widest; ++d) {
+    for (std::uint64_t k = 0; k < pairs; ++k) {
+      std::int64_t i = static_cast<std::int64_t>(first + k), j = i + report.offset + d - widest;
+      scores[d][k] = std::max(j < 0 ? settings.unmatched : whole_score(report, i, j), settings.unmatched);
+    }
+  }
+}
+
+// Where a shift among `pairs` pairs begins, at `latest` or before: the pairs
+// before it as written, a pair or two matching nothing, the rest at the new
+// offset (`shifted`); where texts alike (a row of menu names) fit either way,
+// the earliest place that fits about as well.
+std::uint64_t shift_place(const ReportSettings& settings, const float* as_written, const float* shifted,
+                          std::uint64_t pairs, std::uint64_t latest) {
+  float fits[most_start_pairs];
+  float most = -1e30f, before = 0;
+  for (std::uint64_t r = 0; r <= latest; before += as_written[r++]) {
+    float fit = -1e30f, after = 0;
+    for (std::uint64_t k = r + 3; k < pairs; ++k) after += shifted[k];
+    for (std::uint64_t unmatched = 3; unmatched-- > 0;) {
+      if (r + unmatched >= pairs) continue;
+      after += shifted[r + unmatched];  // now the pairs from r + unmatched on
+      fit = std::max(fit, before + static_cast<float>(unmatched) * settings.unmatched + after);
+    }
+    fits[r] = fit;
+    most = std::max(most, fit);
+  }
+  for (std::uint64_t r = 0; r <= latest; ++r)
+    if (fits[r] >= most - 2.0f) return r;
+  return latest;
+}
+
+// Judges the pairs from `first` to `end` against the translations up to
+// start_offsets either way of the current offset: whether they shift from
+// one of them on, with at least `least_after` pairs of evidence. The
+// evidence for the new offset, summed from the pair where the shift begins,
+// must pass `sure`, and the pairs must match there, on the average, by
+// `lead_bar` better than at any other offset, or the files may have nothing
+// to do with each other. With `from_top` set, only a shift that begins
+// within that many pairs of `first`, and whose first pairs alone give half
+// the evidence, counts. Records the shift; false when there is none.
+bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, std::uint64_t least_after,
+                  float sure, float lead_bar, std::uint64_t from_top = 0) {
+  const ReportSettings& settings = report.settings;
+  std::uint64_t pairs = std::min<std::uint64_t>(end - first, most_start_pairs);
+  if (pairs < least_after) return false;
+  int widest = start_widest(settings);
+  std::int64_t base = report.offset;
+  OffsetScores scores;
+  score_offsets(report, first, pairs, scores);
+  const float* as_written = scores[widest];
+  float best = sure;
+  int best_d = widest;
+  std::uint64_t best_from = 0;
+  for (int d = 0; d <= 2 * widest; ++d) {
+    if (d == widest) continue;
+    float from_here = 0;
+    for (std::uint64_t k = pairs; k-- > 0;) {
+      from_here += std::clamp(scores[d][k] - as_written[k] - settings.whole_margin, -settings.whole_clip,
+                              settings.whole_clip);
+      if (k + least_after <= pairs && (from_top == 0 || k <= from_top) && from_here > best) {
+        best = from_here;
+        best_d = d;
+        best_from = k;
+      }
+    }
+  }
+  if (best_d == widest) return false;
+  if (from_top > 0) {
+    float early = 0;
+    for (std::uint64_t k = best_from; k < std::min(pairs, best_from + 16); ++k)
+      early += std::clamp(scores[best_d][k] - as_written[k] - settings.whole_margin, -settings.whole_clip,
+                          settings.whole_clip);
+    if (early < sure / 2) return false;
+  }
+  std::int64_t best_offset = base + best_d - widest;
+  best_from = shift_place(settings, as_written, scores[best_d], pairs, best_from);
+  const float* shifted = scores[best_d];
+  float lead = 0;
+  for (std::uint64_t k = best_from; k < pairs; ++k) {
+    float other = -1e30f;
+    for (int d = 0; d <= 2 * widest; ++d)
+      if (d != best_d) other = std::max(other, scores[d][k]);
+    lead += shifted[k] - other;
+  }
+  if (lead < lead_bar * static_cast<float>(pairs - best_from)) return false;
+  record_finding(report, first + best_from, base, best_offset);
+  report.offset = best_offset;
+  report.offset_since = first + best_from;
+  return true;
+}
+
+// Adds pair `k`, its whole scores at each offset weighed in `scores`, to the
+// sums from the top for offset number `d`.
+void add_to_top(PairReport& report, std::uint64_t k, int d, const float* scores) {
+  const ReportSettings& settings = report.settings;
+  int widest = start_widest(settings);
+  float other = -1e30f;
+  for (int e = 0; e <= 2 * widest; ++e)
+    if (e != d) other = std::max(other, scores[e]);
+  report.top_sum[d] += std::clamp(scores[d] - scores[widest], -settings.whole_clip, settings.whole_clip);
+  report.top_lead[d] += scores[d] - other;
+  ++report.top_pairs[d];
+  if (report.top_sum[d] < report.top_sum_low[d]) {
+    report.top_sum_low[d] = report.top_sum[d];
+    report.top_low_at[d] = k;
+  }
+  report.top_history[k & window_mask][d] = report.top_sum[d];
+  report.top_lead_low[d] = std::min(report.top_lead_low[d], report.top_lead[d]);
+}
+
+// Opens the watch on the top when the first `pairs` pairs, which tell no
+// shift, do not clearly match as written either.
+void open_top_watch(PairReport& report, std::uint64_t pairs) {
+  const ReportSettings& settings = report.settings;
+  if (settings.top_most == 0 || pairs < 8) return;
+  int widest = start_widest(settings);
+  OffsetScores scores;
+  score_offsets(report, 0, pairs, scores);
+  const float* as_written = scores[widest];
+  float lead = 0;
+  for (std::uint64_t k = 0; k < pairs; ++k) {
+    float other = -1e30f;
+    for (int d = 0; d <= 2 * widest; ++d)
+      if (d != widest) other = std::max(other, scores[d][k]);
+    lead += as_written[k] - other;
+  }
+  if (lead >= settings.top_clear * static_cast<float>(pairs)) return;
+  std::uint64_t latest = std::min<std::uint64_t>(settings.start_again_from, pairs - 1);
+  for (auto& sums : report.top_history) std::fill(std::begin(sums), std::end(sums), 0.0f);
+  for (int d = 0; d <= 2 * widest; ++d) {
+    report.top_sum[d] = report.top_lead[d] = report.top_sum_low[d] = report.top_lead_low[d] = 0;
+    report.top_low_at[d] = 0;
+    report.top_pairs[d] = 0;
+    if (d == widest) continue;
+    std::uint64_t from = shift_place(settings, as_written, scores[d], pairs, latest);
+    if (!fill_finding(report, report.top_findings[d], from, report.offset, report.offset + d - widest))
+      return;
+    report.top_from[d] = from;
+    for (std::uint64_t k = from; k < pairs; ++k) {
+      float pair[2 * 8 + 1];
+      for (int e = 0; e <= 2 * widest; ++e) pair[e] = scores[e][k];
+      add_to_top(report, k, d, pair);
+    }
+  }
+  report.top_open = true;
+  report.top_next = pairs;
+}
+
+// Whether the evidence from the top for offset number `d` makes its shift
+// sure.
+bool top_shift_sure(const PairReport& report, int d) {
+  const ReportSettings& settings = report.settings;
+  // The evidence was lowest well after the top: the shift began there.
+  if (report.top_sum_low[d] < -settings.top_late_dip &&
+      report.top_low_at[d] > report.top_from[d] + settings.start_again_from)
+    return false;
+  float pairs = static_cast<float>(report.top_pairs[d]);
+  // Pairs that match the new offset better than any other, from the top.
+  if (report.top_lead_low[d] >= -settings.top_dip && report.top_lead[d] > settings.top_lead_sure &&
+      report.top_lead[d] >= settings.top_lead_rate * pairs)
+    return true;
+  // Or evidence for it over the pairs as written, where texts alike match
+  // other offsets about as well.
+  return report.top_sum_low[d] >= -settings.top_dip && report.top_sum[d] > settings.top_sure &&
+         report.top_sum[d] >= settings.top_rate * pairs && report.top_lead[d] >= settings.top_lead_least * pairs;
+}
+
+// Weighs the pairs from the top at each offset as far as their texts have
+// come (all the rest when `last`), while the start is open.
+void watch_top(PairReport& report, bool last) {
+  const ReportSettings& settings = report.settings;
+  int widest = start_widest(settings);
+  while (report.top_open && report.top_next < report.original.count) {
+    std::uint64_t i = report.top_next;
+    std::int64_t first_j = static_cast<std::int64_t>(i) + report.offset - widest;
+    if (!last && (i + 1 >= report.original.count ||
+                  first_j + 2 * widest + 1 >= static_cast<std::int64_t>(report.translation.count)))
+      return;
+    float scores[2 * 8 + 1];
+    for (int d = 0; d <= 2 * widest; ++d) {
+      std::int64_t j = first_j + d;
+      scores[d] = std::max(j < 0 ? settings.unmatched : whole_score(report, static_cast<std::int64_t>(i), j),
+                           settings.unmatched);
+    }
+    ++report.top_next;
+    int sure = -1;
+    float nearest = -1e30f;
+    for (int d = 0; d <= 2 * widest; ++d) {
+      if (d == widest) continue;
+      add_to_top(report, i, d, scores);
+      nearest = std::max(nearest, report.top_sum[d]);
+      if (top_shift_sure(report, d) && (sure < 0 || report.top_sum[d] > report.top_sum[sure])) sure = d;
+    }
+    if (sure >= 0) {
+      take_top_shift(report, sure);
+      return;
+    }
+    if (nearest < -settings.top_sure || report.top_next >= settings.top_most) report.top_open = false;
+  }
+}
+
+// Judges the first pairs, once their texts and those of the offsets weighed
+// have come, or when there are no more, before anything is taken for right.
+void judge_start(PairReport& report, bool last) {
+  const ReportSettings& settings = report.settings;
+  std::uint64_t longest = std::max(settings.start_pairs, settings.start_pairs_again);
+  std::uint64_t needed = longest + static_cast<std::uint64_t>(settings.start_offsets) + 1;
+  if (!last && (report.original.count < needed || report.translation.count < needed)) return;
+  report.started = true;
+  std::uint64_t pairs =
+      std::min<std::uint64_t>({settings.start_pairs, most_start_pairs, report.original.count});
+  bool found = judge_window(report, 0, pairs, 8, settings.start_sure, settings.start_lead);
+  // First texts with little to go on (a row of menu names): a longer
+  // stretch may tell a shift from the top, and only that (a later one is
+  // placed better as the pairs stream by).
+  std::uint64_t again = std::min<std::uint64_t>({settings.start_pairs_again, most_start_pairs, report.original.count});
+  if (!found && again > pairs)
+    found = judge_window(report, 0, again, 8, settings.start_sure, settings.start_lead, settings.start_again_from);
+  if (found) report.quick_next = report.offset_since;
+  else open_top_watch(report, std::max(pairs, again));
+}
+
+// Judges the last pairs, which the judging as they stream by cannot weigh
+// long enough: a shift among them has only a few pairs after it. The bar is
+// lower when one side has texts left over, which says that a shift happened.
+void judge_end(PairReport& report, bool one_side_left) {
+  const ReportSettings& settings = report.settings;
+  std::uint64_t end = report.original.count;
+  std::uint64_t first =
+      std::max(report.offset_since, end > settings.end_pairs ? end - settings.end_pairs : 0);
+  first = std::max(first, report.original.bytes_from + 1);
+  // The pairs before the window matched already: the bar for matching at
+  // the new offset is that of a shift found on the way.
+  judge_window(report, first, end, 2, one_side_left ? settings.end_sure_left : settings.end_sure,
+               settings.matched_lead);
+}
+
+// Samples the pairs whose translations near them have all come: how well
+// each matches the best of them, and whether clearly.
+void take_samples(PairReport& report) {
+  int widest = std::clamp(report.settings.start_offsets, 1, 8);
+  while (report.next_sample < std::min(report.original.count, sample_limit) &&
+         static_cast<std::int64_t>(report.next_sample) + report.offset + widest + 1 <
+             static_cast<std::int64_t>(report.translation.count)) {
+    std::int64_t i = static_cast<std::int64_t>(report.next_sample);
+    report.next_sample += report.next_sample < dense_samples ? 2 : sample_stride;
+    float best = -1e30f, second = -1e30f;
+    std::int64_t best_offset = 0;
+    bool whole = held(report.original, i) != nullptr;
+    for (std::int64_t d = report.offset - widest; d <= report.offset + widest && whole; ++d) {
+      if (i + d < 0) continue;
+      if (held(report.translation, i + d) == nullptr) {
+        whole = false;
+        break;
+      }
+      float score = whole_score(report, i, i + d);
+      second = std::max(second, std::min(best, score));
+      if (score > best) best_offset = d;
+      best = std::max(best, score);
+    }
+    if (!whole) continue;
+    report.sampled_best += best;
+    std::int64_t at = best > 0 && best > second + 1 ? best_offset : not_matched;
+    report.matched_at[report.samples++ % stretch_samples] = at;
+    if (at != not_matched &&
+        static_cast<std::uint64_t>(std::count(std::begin(report.matched_at), std::end(report.matched_at), at)) >=
+            report.settings.matched_stretch)
+      report.stretch_matched = true;
+  }
+}
+
+// Pairs the quick judging takes at a time; the usual score and the length
+// ratio are those of the last block, or of all the pairs so far at the start.
+constexpr std::uint64_t quick_block = 64;
+
+// While the whole judging rests, one pair in this many is scored.
+constexpr std::uint64_t resting_stride = 8;
+
+// Takes the quick scores and length steps of `samples` of `pairs` pairs,
+// summed, into the block's sums, and moves the usual score and ratio on at
+// the end of a block (the usual score at each call, before the first block
+// ends).
+void count_quick(PairReport& report, int scores, int steps, std::uint64_t pairs, int samples) {
+  report.block_scores += scores;
+  report.block_steps += steps;
+  report.block_samples += samples;
+  report.pairs_seen += pairs;
+  std::uint64_t in_block = report.pairs_seen % quick_block;
+  if (report.block_samples > 0 && (in_block == 0 || report.pairs_seen < quick_block))
+    report.usual = report.block_scores / report.block_samples;
+  if (in_block == 0) {
+    if (report.block_samples > 0) report.mean_step = report.block_steps / report.block_samples;
+    report.block_scores = report.block_steps = report.block_samples = 0;
+  }
+}
+
+// Judges the fall of a pair scoring `score` below the usual score; true
+// when the falls summed since they began call the whole judging.
+bool judge_fall(PairReport& report, std::uint64_t i, int score) {
+  const QuickLimits& limits = report.quick_limits;
+  int fall = std::min(std::max(report.usual - limits.margin - score, -limits.clip), limits.clip);
+  if (report.drop_sum == 0 && fall > 0) report.drop_start = i;
+  report.drop_sum = std::max(0, report.drop_sum + fall);
+  return report.drop_sum > limits.trigger && i >= report.quiet_until && i >= report.fall_checked_until;
+}
+
+// The quick signature of text `index` of the side, the quick way while it is
+// in the batch; false when the text is not held.
+bool quick_of(ReportSide& side, std::int64_t index, QuickSignature& quick) {
+  if (in_batch(side, index)) {
+    quick = rough_quick_signature(side.batch[static_cast<std::uint64_t>(index) - side.batch_from].text);
+    return true;
+  }
+  ReportText* text = held(side, index);
+  if (text != nullptr) quick = quick_of_text(*text);
+  return text != nullptr;
+}
+
+// Whether the quick scores of the pairs from where a fall began lean, at
+// the least, towards a neighbour's translation: most falls are a pair or
+// two that score low at every offset, among pairs that match as written.
+// True too when their texts have not all come, for the whole judging to
+// tell.
+bool fall_leans_away(PairReport& report) {
+  const ReportSettings& settings = report.settings;
+  std::uint64_t pairs = std::min<std::uint64_t>(settings.quick_check, most_quick_check);
+  std::int64_t first = static_cast<std::int64_t>(report.drop_start);
+  if (report.drop_start + pairs > report.original.count ||
+      first + report.offset + static_cast<std::int64_t>(pairs) >= static_cast<std::int64_t>(report.translation.count))
+    return true;
+  QuickSignature originals[most_quick_check], translations[most_quick_check + 2];
+  bool held_all = true;
+  for (std::uint64_t k = 0; k < pairs; ++k)
+    held_all = quick_of(report.original, first + static_cast<std::int64_t>(k), originals[k]) && held_all;
+  for (std::uint64_t k = 0; k < pairs + 2; ++k) {
+    std::int64_t j = first + report.offset + static_cast<std::int64_t>(k) - 1;
+    // No text before the first: a neighbour that matches nothing.
+    if (j < 0) translations[k] = QuickSignature{INT16_MAX, 0, 0};
+    else held_all = quick_of(report.translation, j, translations[k]) && held_all;
+  }
+  if (!held_all) return true;
+  const QuickLimits& limits = report.quick_limits;
+  int gain[2] = {};
+  for (std::uint64_t k = 0; k < pairs; ++k) {
+    auto score = [&](const QuickSignature& translation) {
+      int step = translation.log_length - originals[k].log_length;
+      return quick_odds.score(originals[k], translation, step - report.mean_step);
+    };
+    int here = score(translations[k + 1]);
+    for (int which = 0; which < 2; ++which)
+      gain[which] += std::clamp(score(translations[k + 1 + offsets[which]]) - here,
+                                -limits.clip, limits.clip);
+  }
+  return std::max(gain[0], gain[1]) >= limits.check_bar;
+}
+
+// The whole judging, called by a fall that began at `drop_start`, first
+// weighs the pairs from there; only when they look shifted does it judge
+// from some way before it. Most falls are a few odd pairs: those the quick
+// scores at the neighbouring offsets already tell are let go.
+void call_whole_judging(PairReport& report, std::uint64_t i) {
+  // The whole judging may have had its share of the pairs lately (a stretch
+  // it judges may take the budget below nothing: the pairs after make it
+  // good). Then only a fall that goes on and on, as a shift's does, may
+  // borrow as much again; the rest wait, their evidence still summed from
+  // where they began, and most die down.
+  const ReportSettings& settings = report.settings;
+  bool strong = report.drop_sum > report.quick_limits.strong_trigger;
+  if (report.whole_budget <= (strong ? -budget_saved(settings) : 0)) {
+    ++report.falls_over_budget;
+    return;
+  }
+  if (!fall_leans_away(report)) {
+    ++report.falls_let_go_quickly;
+    let_fall_go(report, i);
+    report.fall_checked_until = report.drop_start + settings.quick_check;
+    return;
+  }
+  start_whole_judging(report, report.drop_start);
+  report.checking = true;
+  report.fall_from = report.whole_from;
+  report.check_end = report.whole_from + report.settings.check;
+  std::fill(std::begin(report.check_sum), std::end(report.check_sum), 0.0f);
+}
+
+
+// Judges `count` pairs from pair `first`, of one block, whose texts are in
+// the batch (`originals`, `translations`): their quick scores, their falls
+// against the last block's usual score, and their count; yields how many it
+// judged: fewer when a fall called the whole judging. The same as
+// judge_fall pair by pair, in locals.
+std::uint64_t judge_block_quickly(PairReport& report, std::uint64_t first, const KeptLine* originals,
+                                  const KeptLine* translations, std::uint64_t count) {
+  const QuickLimits& limits = report.quick_limits;
+  int floor = report.usual - limits.margin, mean_step = report.mean_step;
+  int drop_sum = report.drop_sum;
+  std::uint64_t drop_start = report.drop_start;
+  std::uint64_t callable_from = std::max(report.quiet_until, report.fall_checked_until);
+  int score_sum = 0, step_sum = 0;
+  std::int64_t units = 0;     // what the pairs count in the whole judging's budget
+  std::uint64_t counted = 0;  // pairs already counted, up to a fall that called the whole judging
+  for (std::uint64_t k = 0; k < count; ++k) {
+    units += pair_units(originals[k].text.size(), translations[k].text.size());
+    QuickSignature original = rough_quick_signature(originals[k].text);
+    QuickSignature translation = rough_quick_signature(translations[k].text);
+    int step = translation.log_length - original.log_length;
+    int score = quick_odds.score(original, translation, step - mean_step);
+    int fall = std::clamp(floor - score, -limits.clip, limits.clip);
+    if (drop_sum == 0 && fall > 0) drop_start = first + k;
+    drop_sum = std::max(0, drop_sum + fall);
+    score_sum += score;
+    step_sum += step;
+    if (drop_sum <= limits.trigger || first + k < callable_from) continue;
+    // The pairs up to it count now; a fall let go at once leaves the rest
+    // of the block to this loop, else the whole judging takes it from here.
+    report.drop_sum = drop_sum;
+    report.drop_start = drop_start;
+    count_quick(report, score_sum, step_sum, k + 1 - counted, static_cast<int>(k + 1 - counted));
+    add_to_budget(report, units);
+    score_sum = step_sum = 0;
+    units = 0;
+    counted = k + 1;
+    call_whole_judging(report, first + k);
+    if (report.judging_whole) return k + 1;
+    drop_sum = report.drop_sum;
+    callable_from = std::max(report.quiet_until, report.fall_checked_until);
+  }
+  report.drop_sum = drop_sum;
+  report.drop_start = drop_start;
+  if (count > counted) count_quick(report, score_sum, step_sum, count - counted, static_cast<int>(count - counted));
+  add_to_budget(report, units);
+  return count;
+}
+
+// Judges up to the rest of a block of pairs whose texts are both in the
+// batch, `count` of them from pair `first`: their scores and their falls,
+// where the pairs matched lately. Yields how many it judged: fewer when a
+// fall called the whole judging.
+std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const KeptLine* originals,
+                             const KeptLine* translations, std::uint64_t count) {
+  count = std::min(count, quick_block - report.pairs_seen % quick_block);
+  bool starting = report.pairs_seen < quick_block;
+  if (report.pairs_seen == 0) {
+    // The first pairs of all: their own length ratio is the file's.
+    int step_sum = 0;
+    for (std::uint64_t k = 0; k < count; ++k)
+      step_sum += rough_quick_signature(translations[k].text).log_length -
+                  rough_quick_signature(originals[k].text).log_length;
+    report.mean_step = step_sum / static_cast<int>(count);
+  }
+  if (first + count <= report.quiet_until) {
+    // Nothing is looked for while the whole judging rests: a sample keeps
+    // the usual score and ratio, and grows the budget for all the pairs.
+    int score_sum = 0, step_sum = 0, samples = 0;
+    std::int64_t units = 0;
+    for (std::uint64_t k = (resting_stride - first % resting_stride) % resting_stride; k < count;
+         k += resting_stride, ++samples) {
+      units += pair_units(originals[k].text.size(), translations[k].text.size());
+      QuickSignature original = rough_quick_signature(originals[k].text);
+      QuickSignature translation = rough_quick_signature(translations[k].text);
+      int step = translation.log_length - original.log_length;
+      step_sum += step;
+      score_sum += quick_odds.score(original, translation, step - report.mean_step);
+    }
+    count_quick(report, score_sum, step_sum, count, samples);
+    add_to_budget(report, samples > 0 ? units * static_cast<std::int64_t>(count) / samples
+                                      : static_cast<std::int64_t>(count));
+    return count;
+  }
+  if (!starting) return judge_block_quickly(report, first, originals, translations, count);
+  // At the start, each pair is judged against the mean of those before it,
+  // the first few only counted.
+  std::uint64_t judged = 0;
+  while (judged < count && !report.judging_whole) {
+    std::uint64_t k = judged++;
+    QuickSignature original = rough_quick_signature(originals[k].text);
+    QuickSignature translation = rough_quick_signature(translations[k].text);
+    int step = translation.log_length - original.log_length;
+    int score = quick_odds.score(original, translation, step - report.mean_step);
+    bool called = report.pairs_seen >= 8 && judge_fall(report, first + k, score);
+    count_quick(report, score, step, 1, 1);
+    add_to_budget(report, pair_units(originals[k].text.size(), translations[k].text.size()));
+    if (called) call_whole_judging(report, first + k);
+  }
+  return judged;
+}
+
+// Judges pairs quickly as far as their translation texts have come. Pairs
+// whose texts are both in the batch take the fast way.
+void judge_quickly(PairReport& report) {
+  ReportSide &original = report.original, &translation = report.translation;
+  while (!report.stopped && report.quick_next < original.count) {
+    std::uint64_t i = report.quick_next;
+    std::int64_t j = static_cast<std::int64_t>(i) + report.offset;
+    if (j >= static_cast<std::int64_t>(translation.count)) return;  // its translation has not come yet
+    if (!report.judging_whole && in_batch(original, static_cast<std::int64_t>(i)) &&
+        in_batch(translation, j)) {
+      std::uint64_t end = static_cast<std::uint64_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(original.count),
+                                 static_cast<std::int64_t>(translation.count) - report.offset));
+      report.quick_next += judge_in_batch(
+          report, i, original.batch + (i - original.batch_from),
+          translation.batch + (static_cast<std::uint64_t>(j) - translation.batch_from), end - i);
+    } else {
+      ReportText* o = held(original, static_cast<std::int64_t>(i));
+      ReportText* t = held(translation, j);
+      ++report.quick_next;
+      if (o != nullptr && t != nullptr) {
+        const QuickSignature &o_quick = quick_of_text(*o), &t_quick = quick_of_text(*t);
+        int step = t_quick.log_length - o_quick.log_length;
+        int score = quick_odds.score(o_quick, t_quick, step - report.mean_step);
+        bool called = judge_fall(report, i, score);
+        count_quick(report, score, step, 1, 1);
+        add_to_budget(report, pair_units(o->size, t->size));
+        if (called && !report.judging_whole) call_whole_judging(report, i);
+      }
+    }
+    // It judges as far as it can; a shift it finds sends the quick judging
+    // back to the pair after it.
+    if (report.judging_whole) judge_whole_pairs(report, false);
+  }
+}
+
+// Keeps the bytes of the texts a later batch may still look at, texts from
+// `from` on, in the side's own memory.
+void keep_bytes(ReportSide& side, std::int64_t from) {
+  std::uint64_t start = static_cast<std::uint64_t>(std::max<std::int64_t>(from, 0));
+  start = std::max({start, side.bytes_from, side.count > report_window ? side.count - report_window : 0});
+  ReportText* kept[report_window];
+  std::size_t texts = 0;  // at most report_window, of feature_bytes at most: they fit kept_bytes_room
+  for (std::uint64_t index = start; index < side.count; ++index) {
+    ReportText* text = held(side, static_cast<std::int64_t>(index));
+    if (text == nullptr) continue;
+    kept[texts++] = text;
+  }
+  char* at = side.copies[1 - side.copies_in_use];
+  for (std::size_t k = 0; k < texts; ++k) {
+    std::memcpy(at, kept[k]->data, kept[k]->size);
+    kept[k]->data = at;
+    at += kept[k]->size;
+  }
+  side.copies_in_use = 1 - side.copies_in_use;
+  side.bytes_from = start;
+  side.batch = nullptr;
+  side.batch_from = side.count;
+}
+
+}  // namespace
+
+void PairReportDeleter::operator()(PairReport* report) const {
+  if (report == nullptr) return;
+  std::free(report->kept_memory);
+  delete report;
+}
+
+PairReportPointer create_pair_report(const ReportSettings& settings) {
+  PairReportPointer report(new (std::nothrow) PairReport);
+  if (!report) return report;
+  report->settings = settings;
+  // malloc leaves the pages untouched, so that they count only once used.
+  report->kept_memory = static_cast<char*>(std::malloc(4 * kept_bytes_room));
+  if (report->kept_memory == nullptr) return PairReportPointer();
+  char* room = report->kept_memory;
+  for (ReportSide* side : {&report->original, &report->translation})
+    for (char*& copies : side->copies) {
+      copies = room;
+      room += kept_bytes_room;
+    }
+  return report;
+}
+
+void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations,
+               std::size_t count) {
+  if (report.original.count == 0) {
+    report.quick_limits = quick_limits_of(report.settings);
+    report.quiet = report.false_fall_quiet = report.settings.quiet;
+    std::fill(std::begin(report.matched_at), std::end(report.matched_at), not_matched);
+    report.whole_budget = budget_saved(report.settings);
+  }
+  for (auto [side, batch] : {std::pair{&report.original, originals}, {&report.translation, translations}}) {
+    side->batch = batch;
+    side->batch_from = side->count;
+    side->count += count;
+  }
+  if (!report.started) judge_start(report, false);
+  watch_top(report, false);
+  if (report.started) judge_quickly(report);
+  take_samples(report);
+  // The earliest pair a later judging may look at: the next to judge quickly
+  // or whole, or `back` before where a fall began that may yet call the
+  // whole judging; and the texts before them, for their likeness.
+  // A fall early in the next batch looks back at the last pairs of this one,
+  // unless the whole judging rests.
+  std::uint64_t look_back =
+      report.quick_next + pairs_before_checked >= report.quiet_until ? pairs_before_checked : 1;
+  std::uint64_t from = report.quick_next > look_back ? report.quick_next - look_back : 0;
+  if (report.judging_whole) from = std::min(from, report.whole_next);
+  if (report.drop_sum > 0 && report.quick_next >= report.quiet_until)
+    from = std::min(from,
+                    report.drop_start > report.settings.back ? report.drop_start - report.settings.back : 0);
+  std::int64_t translation_from = static_cast<std::int64_t>(from) + std::min<std::int64_t>(report.offset, 0) - 3;
+  if (report.top_open) {
+    from = std::min(from, report.top_next);
+    translation_from = std::min(translation_from, static_cast<std::int64_t>(report.top_next) + report.offset -
+                                                      start_widest(report.settings) - 1);
+  }
+  keep_bytes(report.original, static_cast<std::int64_t>(from) - 1);
+  keep_bytes(report.translation, translation_from);
+}
+
+QuickLimits quick_limits_of(const ReportSettings& settings) {
+  return QuickLimits{fixed(settings.drop_margin), fixed(settings.quick_clip), fixed(settings.quick_trigger),
+                     fixed(settings.quick_check_bar), fixed(settings.strong_trigger)};
+}
+
+void finish_report(PairReport& report, bool one_side_left) {
+  if (!report.started) judge_start(report, true);
+  watch_top(report, true);
+  report.top_open = false;
+  judge_quickly(report);
+  judge_whole_pairs(report, true);
+  if (!report.stopped) judge_end(report, one_side_left);
+  const ReportSettings& settings = report.settings;
+  report.unrelated = report.samples >= settings.least_samples &&
+                     report.sampled_best < settings.unrelated_below * static_cast<float>(report.samples) &&
+                     !report.stretch_matched;
+}
+
+}  // namespace linemend

@@ -1,0 +1,82 @@
+// Every line linemend writes on standard error, in the GNU form that editors
+// and build logs jump to:
+//   linemend: FILE: cannot ACTION: REASON
+//   linemend: FILE:LINE: warning: TEXT
+//   linemend: FILE:LINE: note: TEXT
+//   linemend: FILE: error: TEXT
+//   linemend: TEXT
+// FILE is the argument as the user gave it, or the fixed file. No line break
+// is added: the console writes each as a line.
+#ifndef LINEMEND_DIAGNOSTICS_H_
+#define LINEMEND_DIAGNOSTICS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "report/pair_report.h"
+
+namespace linemend {
+
+// "linemend: FILE: cannot ACTION: REASON", REASON the system's own words.
+std::string failure_line(std::string_view file, std::string_view action, SystemError error);
+
+// "linemend: TEXT": why the command line was not understood, or another
+// fault that belongs to no file.
+std::string program_line(std::string_view text);
+
+// Arguments after the second file are ignored.
+std::string ignored_arguments_line();
+
+// An input that begins with the mark of `encoding` ("UTF-16", "UTF-32"),
+// refused.
+std::string wide_text_line(std::string_view file, std::string_view encoding);
+
+// An input whose first bytes read as UTF-16 without a byte-order mark.
+std::string unmarked_utf16_line(std::string_view file);
+
+// An input whose lines end with CR alone.
+std::string cr_line_ends_line(std::string_view file);
+
+// The translation ran out after `pairs` pairs: `texts` original texts, from
+// line `line` of `original` on, are not in the fixed file `fixed`.
+std::string translation_ran_out_line(std::string_view original, std::uint64_t line, std::uint64_t pairs,
+                                     std::uint64_t texts, std::string_view fixed);
+
+// The same when the original's texts were not counted (a pipe or device
+// that is not read further, or a read that failed).
+std::string translation_ran_out_uncounted_line(std::string_view original, std::uint64_t line,
+                                               std::uint64_t pairs, std::string_view fixed);
+
+// The original ended after `pairs` pairs: `texts` translation texts, from
+// line `line` of `translation` on, are not in the fixed file `fixed`.
+std::string original_ended_line(std::string_view translation, std::uint64_t line, std::uint64_t pairs,
+                                std::uint64_t texts, std::string_view fixed);
+
+// The pairs look shifted from the pair of translation line `translation_line`
+// and original line `original_line` on.
+std::string shift_line(std::string_view translation, std::uint64_t translation_line,
+                       std::string_view original, std::uint64_t original_line);
+
+// The note after a shift line that names the text to look at, on line
+// `line` of `original` or `translation`, by `direction`.
+std::string direction_line(Direction direction, std::string_view original, std::string_view translation,
+                           std::uint64_t line);
+
+// The pairs do not look like texts and their translations.
+std::string unrelated_line(std::string_view translation);
+
+// The pairs look right again from translation line `line` on.
+std::string aligned_again_line(std::string_view translation, std::uint64_t line);
+
+// `more` places beyond the ones named look shifted too.
+std::string more_shifts_line(std::string_view translation, std::uint64_t more);
+
+// Line `line` of `file` is passed over because of its first byte, `first`
+// ('\t' or '/').
+std::string passed_over_line(std::string_view file, std::uint64_t line, char first);
+
+}  // namespace linemend
+
+#endif  // LINEMEND_DIAGNOSTICS_H_

@@ -1,0 +1,540 @@
+// The pairing report on a small program's messages: silence while the pairs
+// match, one finding where a slip shifts them, the place it names, and the
+// same findings however the pairs come in batches.
+#include "report/pair_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "message_pairs.h"
+
+namespace {
+
+using namespace linemend;
+
+// The two files of a translation, one text a line (line k + 1 holds text k).
+struct Files {
+  std::vector<std::string> original, translation;
+};
+
+Files unchanged(std::size_t copies = 1) {
+  Files files;
+  for (std::size_t copy = 0; copy < copies; ++copy) {
+    for (const auto& pair : test::message_pairs()) {
+      files.original.emplace_back(pair.original);
+      files.translation.emplace_back(pair.translation);
+    }
+  }
+  return files;
+}
+
+// What the report found, its findings as they were kept.
+struct Found {
+  std::vector<Finding> findings;
+  std::uint64_t shifts = 0;
+};
+
+// Runs the report on the pairs the files make, `batch` pairs at a time; the
+// report as it ended.
+PairReportPointer run_report(const Files& files, std::size_t batch = 256, const ReportSettings& settings = {}) {
+  PairReportPointer report = create_pair_report(settings);
+  std::size_t pairs = std::min(files.original.size(), files.translation.size());
+  std::vector<KeptLine> originals(batch), translations(batch);
+  for (std::size_t at = 0; at < pairs; at += batch) {
+    std::size_t count = std::min(batch, pairs - at);
+    // Each batch gets copies of its texts, gone after the call, as the
+    // reader's buffer would be reused.
+    std::vector<std::string> copies;
+    copies.reserve(2 * count);
+    for (std::size_t k = 0; k < count; ++k) {
+      copies.push_back(files.original[at + k]);
+      originals[k] = KeptLine{copies.back(), at + k + 1};
+      copies.push_back(files.translation[at + k]);
+      translations[k] = KeptLine{copies.back(), at + k + 1};
+    }
+    add_pairs(*report, originals.data(), translations.data(), count);
+    for (auto& copy : copies) std::fill(copy.begin(), copy.end(), '#');
+  }
+  finish_report(*report, files.original.size() != files.translation.size());
+  return report;
+}
+
+// What the report found on the files, `batch` pairs at a time.
+Found report_on(const Files& files, std::size_t batch = 256) {
+  PairReportPointer report = run_report(files, batch);
+  return Found{{report->findings, report->findings + report->finding_count}, report->shifts_found};
+}
+
+std::vector<Finding> of_kind(const Found& found, FindingKind kind) {
+  std::vector<Finding> kept;
+  for (const Finding& finding : found.findings)
+    if (finding.kind == kind) kept.push_back(finding);
+  return kept;
+}
+
+TEST(PairReportTest, MatchingPairsGiveNoFinding) {
+  for (std::size_t batch : {1, 7, 64, 1000}) {
+    Found found = report_on(unchanged(3), batch);
+    EXPECT_TRUE(found.findings.empty()) << "batches of " << batch << ": a finding at original line "
+                                        << found.findings[0].original_line;
+  }
+}
+
+TEST(PairReportTest, TextsThatHaveNothingToDoWithEachOtherGiveNoFinding) {
+  // Each original with the translation of another message: nothing ever
+  // matched, so nothing stopped matching.
+  Files files = unchanged(3);
+  std::reverse(files.translation.begin(), files.translation.end());
+  EXPECT_TRUE(report_on(files).findings.empty());
+  std::rotate(files.translation.begin(), files.translation.begin() + 37, files.translation.end());
+  EXPECT_TRUE(report_on(files).findings.empty());
+}
+
+// A translator's slip at text `at` (0-based) of one file.
+enum class Slip {
+  translation_lost,
+  translation_doubled,
+  translations_joined,
+  translation_split,
+  original_lost,
+  original_doubled,
+};
+
+struct SlipCase {
+  const char* name;
+  Slip slip;
+  std::size_t at;
+};
+
+// Makes the slip; yields the first pair that is wrong after it (0-based).
+std::size_t make_slip(Files& files, Slip slip, std::size_t at) {
+  std::vector<std::string>& t = files.translation;
+  switch (slip) {
+    case Slip::translation_lost:
+      t.erase(t.begin() + static_cast<long>(at));
+      return at;
+    case Slip::translation_doubled: {
+      std::string copy = t[at];
+      t.insert(t.begin() + static_cast<long>(at), copy);
+      return at + 1;
+    }
+    case Slip::translations_joined:
+      t[at] += " " + t[at + 1];
+      t.erase(t.begin() + static_cast<long>(at) + 1);
+      return at;
+    case Slip::translation_split: {
+      std::string whole = t[at];
+      std::size_t space = whole.find(' ');
+      t[at] = whole.substr(0, space);
+      t.insert(t.begin() + static_cast<long>(at) + 1, whole.substr(space + 1));
+      return at + 1;
+    }
+    case Slip::original_lost:
+      files.original.erase(files.original.begin() + static_cast<long>(at));
+      return at;
+    case Slip::original_doubled: {
+      std::string copy = files.original[at];
+      files.original.insert(files.original.begin() + static_cast<long>(at), copy);
+      return at + 1;
+    }
+  }
+  return at;
+}
+
+class SlipTable : public testing::TestWithParam<SlipCase> {};
+
+const SlipCase slip_cases[] = {
+    {"translation_lost_early", Slip::translation_lost, 24},
+    {"translation_lost", Slip::translation_lost, 57},
+    {"translation_lost_late", Slip::translation_lost, 96},
+    {"translation_doubled", Slip::translation_doubled, 40},
+    {"translation_doubled_late", Slip::translation_doubled, 90},
+    {"translations_joined", Slip::translations_joined, 33},
+    {"translations_joined_late", Slip::translations_joined, 85},
+    {"translation_split", Slip::translation_split, 44},
+    {"translation_split_late", Slip::translation_split, 101},
+    {"original_lost", Slip::original_lost, 50},
+    {"original_lost_late", Slip::original_lost, 88},
+    {"original_doubled", Slip::original_doubled, 66},
+    // Among the last texts, with only a few pairs after the slip.
+    {"translation_lost_among_the_last", Slip::translation_lost, 110},
+    {"translation_split_among_the_last", Slip::translation_split, 112},
+};
+
+TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
+  const SlipCase& c = GetParam();
+  Files files = unchanged();
+  std::size_t first_wrong = make_slip(files, c.slip, c.at);
+  for (std::size_t batch : {1, 50, 256}) {
+    SCOPED_TRACE("batches of " + std::to_string(batch));
+    Found found = report_on(files, batch);
+    std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u);
+    EXPECT_EQ(found.shifts, 1u);
+    EXPECT_TRUE(of_kind(found, FindingKind::aligned_again).empty());
+    const Finding& shift = shifts[0];
+    // Line k + 1 holds text k in both files up to the slip.
+    long named = static_cast<long>(shift.original_line) - 1;
+    EXPECT_LE(std::labs(named - static_cast<long>(first_wrong)), 2) << "named original line " << shift.original_line;
+    // The pair named is a pair as written: an original and the translation
+    // on the same line.
+    EXPECT_EQ(shift.translation_line, shift.original_line);
+    // The file that lost a text, and the stretch of its lines where it went.
+    bool original_side = c.slip == Slip::original_lost || c.slip == Slip::translation_doubled ||
+                         c.slip == Slip::translation_split;
+    EXPECT_EQ(shift.lost_on_original, original_side);
+    EXPECT_LE(shift.look_after, c.at + 1);
+    EXPECT_GE(shift.look_before, c.at + 1);
+    // The text to look at: the translation is blamed unless the original
+    // shows a text twice; an original that lost one reads as a translation
+    // that gained one.
+    Direction expected = c.slip == Slip::original_doubled ? Direction::original_extra
+                         : original_side                 ? Direction::translation_extra
+                                                         : Direction::translation_missing;
+    EXPECT_EQ(shift.direction, expected) << "shift at original line " << shift.original_line;
+    EXPECT_LE(std::labs(static_cast<long>(shift.direction_line) - static_cast<long>(first_wrong + 1)), 2)
+        << "named line " << shift.direction_line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slips, SlipTable, testing::ValuesIn(slip_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
+  Files files = unchanged();
+  files.translation.erase(files.translation.begin() + 30);
+  files.translation.insert(files.translation.begin() + 70, "Verbindung wird getrennt");
+  Found found = report_on(files, 64);
+  std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+  std::vector<Finding> again = of_kind(found, FindingKind::aligned_again);
+  ASSERT_EQ(shifts.size(), 1u);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 31), 2);
+  // Pairs match again from original 72 (text 71) on, the inserted text before it.
+  EXPECT_LE(std::labs(static_cast<long>(again[0].original_line) - 72), 2);
+  EXPECT_LT(shifts[0].original_line, again[0].original_line);
+}
+
+TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
+  // Twelve copies of the messages, a translation lost in each: the shifts
+  // add up, so the pairs never match again.
+  Files files = unchanged(12);
+  std::size_t per_copy = test::message_pairs().size();
+  for (std::size_t copy = 12; copy-- > 0;)
+    files.translation.erase(files.translation.begin() + static_cast<long>(copy * per_copy + 60));
+  Found found = report_on(files);
+  EXPECT_EQ(found.shifts, 12u);
+  std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+  ASSERT_EQ(shifts.size(), most_shift_findings);
+  for (std::size_t k = 0; k < shifts.size(); ++k) {
+    long expected = static_cast<long>(k * per_copy + 60 + 1);
+    EXPECT_LE(std::labs(static_cast<long>(shifts[k].original_line) - expected), 2) << "shift " << k;
+  }
+}
+
+// A slip among the first texts, or a title line at the top of either file:
+// every pair is wrong from the first, which is judged before anything is
+// taken for right.
+TEST(PairReportTest, ASlipAtTheTopIsFoundFromTheFirstPair) {
+  const std::string title = "Traduit par M. Keller, version 2";
+  for (Slip slip : {Slip::translation_lost, Slip::translation_doubled, Slip::translations_joined,
+                    Slip::translation_split, Slip::original_lost}) {
+    for (std::size_t at = 0; at < 5; ++at) {
+      Files files = unchanged();
+      std::size_t first_wrong = make_slip(files, slip, at);
+      for (std::size_t batch : {1, 256}) {
+        SCOPED_TRACE("slip " + std::to_string(static_cast<int>(slip)) + " at " + std::to_string(at) +
+                     ", batches of " + std::to_string(batch));
+        Found found = report_on(files, batch);
+        std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+        ASSERT_EQ(shifts.size(), 1u);
+        // Two of the menu names (texts 1 to 4) joined still half match the
+        // next: such a join may be named a text later.
+        long near = slip == Slip::translations_joined ? 3 : 2;
+        EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(first_wrong)), near);
+      }
+    }
+  }
+  for (bool in_original : {false, true}) {
+    SCOPED_TRACE(in_original ? "a title in the original" : "a title in the translation");
+    Files files = unchanged();
+    std::vector<std::string>& side = in_original ? files.original : files.translation;
+    side.insert(side.begin(), title);
+    std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u);
+    EXPECT_EQ(shifts[0].original_line, 1u);
+    // The title is the text to look at.
+    EXPECT_EQ(shifts[0].direction, in_original ? Direction::translation_missing : Direction::translation_extra);
+    EXPECT_EQ(shifts[0].direction_line, 1u);
+  }
+}
+
+// A slip at the top of files whose first texts have little to go on (a
+// list of single words): the first pairs cannot tell it, a longer stretch
+// from the first pair can.
+TEST(PairReportTest, ASlipAtTheTopOfAListOfWordsIsFoundFromTheFirstPair) {
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"Red", "Rot"},     {"Green", "Grün"},  {"Blue", "Blau"},      {"Black", "Schwarz"}, {"White", "Weiß"},
+      {"Gray", "Grau"},   {"Brown", "Braun"}, {"Pink", "Rosa"},      {"Orange", "Orange"}, {"Violet", "Violett"},
+      {"Gold", "Gold"},   {"Silver", "Silber"}, {"Dog", "Hund"},     {"Cat", "Katze"},     {"Horse", "Pferd"},
+      {"Cow", "Kuh"},     {"Pig", "Schwein"}, {"Sheep", "Schaf"},    {"Goat", "Ziege"},    {"Duck", "Ente"},
+      {"Goose", "Gans"},  {"Mouse", "Maus"},  {"Bear", "Bär"},       {"Wolf", "Wolf"},     {"Fox", "Fuchs"},
+      {"Deer", "Hirsch"}, {"Hare", "Hase"},   {"Owl", "Eule"},       {"Crow", "Krähe"},    {"Swan", "Schwan"},
+      {"Frog", "Frosch"}, {"Fish", "Fisch"},  {"Eagle", "Adler"},    {"Lion", "Löwe"},     {"Tiger", "Tiger"},
+  };
+  Files files;
+  for (const auto& [original, translation] : words) {
+    files.original.push_back(original);
+    files.translation.push_back(translation);
+  }
+  Files messages = unchanged(2);
+  files.original.insert(files.original.end(), messages.original.begin(), messages.original.end());
+  files.translation.insert(files.translation.end(), messages.translation.begin(), messages.translation.end());
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  files.translation.erase(files.translation.begin() + 1);
+  std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+  ASSERT_EQ(shifts.size(), 1u);
+  EXPECT_LE(shifts[0].original_line, 4u);
+}
+
+// A slip at the top of a long list of made-up words, whose lengths alone
+// tell a little: the first pairs cannot tell the shift, the pairs from the
+// top weighed on do, and name it where it began.
+TEST(PairReportTest, ASlipAtTheTopIsFoundWhenOnlyMorePairsTellIt) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  auto word = [&next](std::size_t length) {
+    std::string made(length, 'a');
+    for (char& letter : made) letter = static_cast<char>('a' + next(26));
+    made[0] = static_cast<char>(made[0] - 'a' + 'A');
+    return made;
+  };
+  Files files;
+  for (int k = 0; k < 400; ++k) {
+    std::size_t length = 3 + next(10);
+    files.original.push_back(word(length));
+    files.translation.push_back(word(length + next(2)));
+  }
+  ReportSettings no_watch;
+  no_watch.top_most = 0;
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  for (bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "the second translation lost" : "a title line");
+    Files slipped = files;
+    if (lost) slipped.translation.erase(slipped.translation.begin() + 1);
+    else slipped.translation.insert(slipped.translation.begin(), "Traduit par M. Keller, version 2");
+    for (std::size_t batch : {1, 256}) {
+      std::vector<Finding> shifts = of_kind(report_on(slipped, batch), FindingKind::shift);
+      ASSERT_EQ(shifts.size(), 1u);
+      EXPECT_LE(shifts[0].original_line, 4u);
+    }
+  }
+  // The first pairs alone cannot tell the lost text: unwatched, it is found
+  // far on.
+  Files lost_second = files;
+  lost_second.translation.erase(lost_second.translation.begin() + 1);
+  PairReportPointer unwatched = run_report(lost_second, 256, no_watch);
+  EXPECT_TRUE(unwatched->finding_count == 0 || unwatched->findings[0].original_line > 16);
+}
+
+// Words that tell nothing (made up, of one length) before messages: a text
+// lost among the messages is named there, not at the top, where nothing
+// says the pairs were shifted.
+TEST(PairReportTest, ASlipAfterTextsThatTellNothingIsNotTakenForOneAtTheTop) {
+  std::uint32_t seed = 12345;
+  auto word = [&seed] {
+    std::string made(5, 'a');
+    for (char& letter : made) {
+      seed = seed * 1103515245u + 12345u;
+      letter = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    made[0] = static_cast<char>(made[0] - 'a' + 'A');
+    return made;
+  };
+  Files files;
+  for (int k = 0; k < 100; ++k) {
+    files.original.push_back(word());
+    files.translation.push_back(word());
+  }
+  Files messages = unchanged(3);
+  files.original.insert(files.original.end(), messages.original.begin(), messages.original.end());
+  files.translation.insert(files.translation.end(), messages.translation.begin(), messages.translation.end());
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  files.translation.erase(files.translation.begin() + 105);
+  for (std::size_t batch : {1, 256}) {
+    std::vector<Finding> shifts = of_kind(report_on(files, batch), FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(shifts[0].original_line), 106.0, 2.0);
+  }
+}
+
+// The report on files that do not belong together: they say so, when there
+// is evidence; files that do, shifted or not, never do.
+TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
+  auto unrelated = [](const Files& files, const ReportSettings& settings = {}) {
+    PairReportPointer report = create_pair_report(settings);
+    std::size_t pairs = std::min(files.original.size(), files.translation.size());
+    std::vector<KeptLine> originals, translations;
+    for (std::size_t k = 0; k < pairs; ++k) {
+      originals.push_back(KeptLine{files.original[k], k + 1});
+      translations.push_back(KeptLine{files.translation[k], k + 1});
+    }
+    add_pairs(*report, originals.data(), translations.data(), pairs);
+    finish_report(*report);
+    return report->unrelated;
+  };
+  Files files = unchanged();
+  EXPECT_FALSE(unrelated(files));
+  Files lost = files;
+  make_slip(lost, Slip::translation_lost, 3);
+  make_slip(lost, Slip::translation_lost, 40);
+  EXPECT_FALSE(unrelated(lost));
+  Files reversed = files;
+  std::reverse(reversed.translation.begin(), reversed.translation.end());
+  EXPECT_TRUE(unrelated(reversed));
+  // Files whose first part belongs together are no such files.
+  Files half = files;
+  std::reverse(half.translation.begin() + 60, half.translation.end());
+  EXPECT_FALSE(unrelated(half));
+  // Samples that match by chance, one after another, do so at any offset:
+  // only those that match at one offset are a stretch that belongs together.
+  // Texts told apart by their numbers only (so the bar for the average is
+  // taken away), the translations of others but for five put near their
+  // originals.
+  auto numbered = [](const char* words, std::size_t k) {
+    return std::string(words) + std::to_string(1000 + 37 * k) + " of " + std::to_string(7 * k % 97) + ".";
+  };
+  Files numbers;
+  for (std::size_t k = 0; k < 120; ++k) {
+    numbers.original.push_back(numbered("Copying file ", k));
+    numbers.translation.push_back(numbered("Kopiere Datei ", 500 + k));
+  }
+  ReportSettings any_average;
+  any_average.unrelated_below = 100;
+  EXPECT_TRUE(unrelated(numbers, any_average));
+  Files chance = numbers, stretch = numbers;
+  const std::size_t places[][2] = {{20, 23}, {22, 24}, {24, 21}, {26, 27}, {28, 30}};
+  for (const auto& [text, at] : places) {
+    chance.translation[at] = numbered("Kopiere Datei ", text);
+    stretch.translation[text + 1] = numbered("Kopiere Datei ", text);
+  }
+  EXPECT_TRUE(unrelated(chance, any_average));
+  EXPECT_FALSE(unrelated(stretch, any_average));
+  // A few dozen texts are no evidence.
+  reversed.original.resize(30);
+  reversed.translation.resize(30);
+  EXPECT_FALSE(unrelated(reversed));
+}
+
+// Texts of 4 to 36 KiB whose first bytes, all a signature is taken from,
+// are alike (a page of dialogue, a long help text): their lengths and their
+// ends still tell them apart.
+TEST(PairReportTest, ASlipAmongLongTextsIsFound) {
+  Files files = unchanged();
+  for (std::size_t k = 0; k < files.original.size(); ++k) {
+    std::string filler;
+    for (std::size_t size = 4100 + (k * 37) % 400 * 80; filler.size() < size;) filler += "lorem ipsum dolor ";
+    files.original[k] = filler + files.original[k];
+    files.translation[k] = filler + files.translation[k];
+  }
+  EXPECT_TRUE(report_on(files).findings.empty());
+  files.translation.erase(files.translation.begin() + 57);
+  for (std::size_t batch : {7, 256}) {
+    std::vector<Finding> shifts = of_kind(report_on(files, batch), FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u) << "batches of " << batch;
+    EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 58), 2);
+  }
+}
+
+TEST(PairReportTest, LongTextsAndFewPairsAreTaken) {
+  Files files;
+  EXPECT_TRUE(report_on(files).findings.empty());
+  files.original = {std::string(100000, 'a'), "b", std::string(5000, '%')};
+  files.translation = {std::string(3, 'x'), std::string(70000, 'y'), "%"};
+  EXPECT_TRUE(report_on(files, 1).findings.empty());
+}
+
+// Pairs that match whole but whose quick features disagree now and then:
+// every fifth pair's original ends in ':' and its translation in nothing
+// ("E:" with "E"), all else alike ("A;" with "A;").
+Files quick_falls_that_match(std::size_t pairs) {
+  Files files;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    std::string text(1, static_cast<char>('A' + i % 26));
+    files.original.push_back(text + (i % 5 == 4 ? ":" : ";"));
+    files.translation.push_back(i % 5 == 4 ? text : text + ";");
+  }
+  return files;
+}
+
+// An odd pair here and there among pairs that match (a translation that
+// lost its end punctuation or gained a remark) is let go on the quick
+// scores at the neighbouring offsets: the whole signatures need not judge it.
+TEST(PairReportTest, OddPairsAmongMatchingOnesAreLetGoOnTheirQuickScores) {
+  Files files = unchanged(20);
+  for (std::size_t k = 30; k < files.translation.size(); k += 97) files.translation[k] += " (draft, check me)";
+  for (const Files& judged : {unchanged(20), files}) {
+    PairReportPointer report = run_report(judged);
+    EXPECT_EQ(report->finding_count, 0u);
+    EXPECT_LE(report->whole_judged, judged.original.size() / 50);
+  }
+  // A slip among them is still found, where it is.
+  make_slip(files, Slip::translation_lost, 1000);
+  std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+  ASSERT_EQ(shifts.size(), 1u);
+  EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 1001), 2);
+}
+
+// However the pairs fall, the judging after a fall keeps to a share of the
+// pairs: falls that come to nothing one after another rest it (the quick
+// scores that let each go cost too), and the whole judging has a budget.
+// Each is tested with the others turned off.
+TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
+  constexpr std::size_t pairs = 200000;
+  Files files = quick_falls_that_match(pairs);
+  ReportSettings settings;
+  PairReportPointer report = run_report(files, 256, settings);
+  EXPECT_EQ(report->finding_count, 0u);
+  EXPECT_LE(report->falls_let_go_quickly + report->whole_judged, pairs / 32);
+
+  // Every fall judged whole, and nothing rests: the budget holds.
+  ReportSettings whole_only;
+  whole_only.quick_check_bar = -1000;
+  whole_only.false_falls_rest = 1000000;
+  report = run_report(files, 256, whole_only);
+  EXPECT_EQ(report->finding_count, 0u);
+  EXPECT_GT(report->falls_over_budget, 0u);
+  EXPECT_LE(report->whole_judged, pairs / whole_only.whole_share + 2 * whole_only.whole_saved + report_window);
+
+  // With the budget spent, a shift, whose fall goes on, is still found
+  // where it begins.
+  Files spent = quick_falls_that_match(20000);
+  Files messages = unchanged(3);
+  std::size_t first_wrong = make_slip(messages, Slip::translation_lost, 200);
+  for (std::size_t k = 0; k < messages.original.size(); ++k) spent.original.push_back(messages.original[k]);
+  for (std::size_t k = 0; k < messages.translation.size(); ++k) spent.translation.push_back(messages.translation[k]);
+  ReportSettings small_budget = whole_only;
+  small_budget.whole_saved = 64;
+  report = run_report(spent, 256, small_budget);
+  EXPECT_GT(report->falls_over_budget, 0u);
+  ASSERT_GE(report->finding_count, 1u);
+  EXPECT_EQ(report->findings[0].kind, FindingKind::shift);
+  EXPECT_LE(std::labs(static_cast<long>(report->findings[0].original_line) - 20001 - static_cast<long>(first_wrong)), 2);
+
+  // Every fall judged whole, and no budget: the rest holds.
+  ReportSettings no_budget = whole_only;
+  no_budget.false_falls_rest = settings.false_falls_rest;
+  no_budget.whole_share = 1;
+  report = run_report(files, 256, no_budget);
+  EXPECT_EQ(report->finding_count, 0u);
+  EXPECT_LE(report->whole_judged, pairs / 64);
+}
+
+}  // namespace

@@ -1,0 +1,1073 @@
+// End to end: the built program's console output, standard error, fixed.txt
+// and exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "message_pairs.h"
+#include "run/e2e_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string precious = "an earlier fixed.txt\n";
+
+TEST_F(LinemendRun, CompletedRunPrintsFourMessagesAndWritesThePairs) {
+  write("original.txt",
+        "// Menu texts\r\nNew game\r\n\r\nLoad game\r\n// end of menu\r\n!!! end\r\nunused\r\n");
+  write("translation.txt", "// Menütexte\r\nNeues Spiel\r\n\r\nSpiel laden\r\nEnde\r\nunbenutzt\r\n");
+  expect_run(run({"original.txt", "translation.txt"}),
+             banner("original.txt", "translation.txt") + console(done_message), "", 0,
+             fixed_header + "New game\nNeues Spiel\nLoad game\nSpiel laden\n!!! end\nEnde\n");
+}
+
+// --help and --version only as the one argument; any other lone argument,
+// or none, is the usage line. With two or more, every argument is a file.
+TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
+  write("fixed.txt", precious);
+  write("x.txt", "A\n");
+  std::vector<std::vector<std::string>> asking_help = {{"--help"}, {"-h"}};
+  if (testing_windows_build()) asking_help.push_back({"/?"});
+  for (const std::vector<std::string>& arguments : asking_help) {
+    SCOPED_TRACE(arguments[0]);
+    RunResult result = run(arguments);
+    EXPECT_TRUE(result.out.starts_with(console(usage_message + "\n"))) << result.out;
+    for (const char* part : {"fixed.txt", "--version", "Exit status: 0", "man linemend"})
+      EXPECT_NE(result.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+  expect_run(run({"--version"}), console("linemend 1.3.1\n"), "", 0, precious);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"x.txt"}, {"--helps"}, {"-v"}, {"--version=1"}}) {
+    SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
+    expect_run(run(arguments), console(usage_message), "", 2, precious);
+  }
+  expect_run(run({"--help", "x.txt"}), "Error opening input files.",
+             cannot("--help", "open", "No such file or directory"), 1, precious);
+}
+
+TEST_F(LinemendRun, ArgumentsAfterTheSecondAreIgnored) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  expect_run(run({"o.txt", "t.txt", "missing.txt", "--help"}), banner("o.txt", "t.txt") + console(done_message),
+             console("linemend: warning: arguments after the second file are ignored\n"), 0,
+             fixed_header + "A\na\n");
+}
+
+// Each failure prints its message on standard output as before, then, on
+// standard error, the file and the system's reason; fixed.txt is as it was.
+TEST_F(LinemendRun, FailuresNameTheFileAndTheReason) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  std::filesystem::create_directory(path("folder"));
+  const std::string missing = "No such file or directory", folder = "Is a directory";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"missing.txt", "t.txt"}, cannot("missing.txt", "open", missing)},
+      {{"o.txt", "missing.txt"}, cannot("missing.txt", "open", missing)},
+      {{"missing.txt", "gone.txt"},
+       cannot("missing.txt", "open", missing) + cannot("gone.txt", "open", missing)},
+      {{"folder", "t.txt"}, cannot("folder", "open", folder)},
+      {{"o.txt", "folder"}, cannot("folder", "open", folder)},
+      {{"missing.txt", "folder"}, cannot("missing.txt", "open", missing) + cannot("folder", "open", folder)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    write("fixed.txt", precious);
+    expect_run(run(c.arguments), "Error opening input files.", c.err, 1, precious);
+  }
+}
+
+TEST_F(LinemendRun, AnInputThatMayNotBeReadIsNamed) {
+  SKIP_UNLESS_NATIVE();
+  if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  std::filesystem::permissions(path("t.txt"), std::filesystem::perms::none);
+  expect_run(run({"o.txt", "t.txt"}), "Error opening input files.",
+             cannot("t.txt", "open", "Permission denied"), 1, precious);
+}
+
+TEST_F(LinemendRun, FixedTxtAsAnInputIsRefusedAndLeftAlone) {
+  write("fixed.txt", "A\nB\n");
+  write("t.txt", "a\nb\n");
+  std::filesystem::create_hard_link(path("fixed.txt"), path("hard.txt"));
+  std::filesystem::create_symlink("fixed.txt", path("soft.txt"));
+  std::filesystem::create_directory(path("sub"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"fixed.txt", "t.txt"}, {"t.txt", "fixed.txt"}, {"fixed.txt", "fixed.txt"},
+      {"hard.txt", "t.txt"},  {"t.txt", "soft.txt"},  {"sub/../fixed.txt", "t.txt"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    expect_run(
+        run(arguments),
+        banner(arguments[0], arguments[1]) + console("\nError: fixed.txt is one of the input files.\n"), "",
+        1, "A\nB\n");
+  }
+}
+
+// fixed.txt a link to an input: replacing the link would not harm the input,
+// but the run would pair the file with what becomes of it; refused all the
+// same, on what the link points to, not on the link.
+TEST_F(LinemendRun, FixedTxtLinkedToAnInputIsRefused) {
+  const std::string original = "A\nB\n", translation = "a\nb\n";
+  for (const bool symbolic : {true, false}) {
+    for (const char* input : {"o.txt", "t.txt"}) {
+      SCOPED_TRACE(std::string(symbolic ? "symbolic" : "hard") + " link to " + input);
+      write("o.txt", original);
+      write("t.txt", translation);
+      std::filesystem::remove(path("fixed.txt"));
+      if (symbolic) {
+        std::filesystem::create_symlink(input, path("fixed.txt"));
+      } else {
+        std::filesystem::create_hard_link(path(input), path("fixed.txt"));
+      }
+      RunResult result = run({"o.txt", "t.txt"});
+      EXPECT_EQ(result.out,
+                banner("o.txt", "t.txt") + console("\nError: fixed.txt is one of the input files.\n"));
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(read("o.txt"), original);
+      EXPECT_EQ(read("t.txt"), translation);
+      EXPECT_EQ(std::filesystem::is_symlink(path("fixed.txt")), symbolic) << "fixed.txt left as it was";
+    }
+  }
+}
+
+TEST_F(LinemendRun, FixedTxtThatCannotBeReplacedIsReported) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  std::filesystem::create_directory(path("fixed.txt"));
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console("\nError creating fixed.txt.\n"),
+             cannot("fixed.txt", "create", "Is a directory"), 1, "<folder>");
+  EXPECT_TRUE(std::filesystem::is_directory(path("fixed.txt")));
+}
+
+TEST_F(LinemendRun, AReadOnlyFixedTxtIsRefused) {
+  SKIP_UNLESS_NATIVE();
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  std::filesystem::permissions(path("fixed.txt"), std::filesystem::perms::owner_read);
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console("\nError creating fixed.txt.\n"),
+             cannot("fixed.txt", "create", "Permission denied"), 1, precious);
+}
+
+TEST_F(LinemendRun, AReadErrorIsReported) {
+  write("o.txt", "A\nB\n");
+  RunResult result = run({"o.txt", "/proc/self/mem"});  // reading it at offset 0 fails
+  EXPECT_EQ(result.out, banner("o.txt", "/proc/self/mem") + console("\nError reading input files.\n"));
+  EXPECT_EQ(result.err, cannot("/proc/self/mem", "read", "Input/output error"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(fixed(), fixed_header);
+}
+
+TEST_F(LinemendRun, BannerShowsTheArgumentsAsGiven) {
+  std::vector<std::vector<std::string>> cases = {
+      {"my original.txt", "sub/../my translation.txt"},
+      {"it's 'quoted'.txt", "100% %s %n %d.txt"},
+      {"оригинал.txt", "翻訳 ファイル.txt"},
+  };
+  if (!runs_through_runner())
+    cases.push_back({"\"double quoted\".txt", "t.txt"});  // no Windows name holds '"'
+
+  std::filesystem::create_directory(path("sub"));
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    write(arguments[0], "A\n");
+    write(arguments[1], "a\n");
+    expect_run(run(arguments), banner(arguments[0], arguments[1]) + console(done_message), "", 0,
+               fixed_header + "A\na\n");
+  }
+}
+
+TEST_F(LinemendRun, TheSamePathTwiceDoublesEachLine) {
+  write("same.txt", "A\n// c\nB\n");
+  expect_run(run({"same.txt", "same.txt"}), banner("same.txt", "same.txt") + console(done_message), "", 0,
+             fixed_header + "A\nA\nB\nB\n");
+}
+
+TEST_F(LinemendRun, EmptyOriginalWritesTheHeaderAlone) {
+  write("o.txt", "// only a comment\r\n\r\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  expect_run(
+      run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message),
+      console("linemend: t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation from "
+              "this line on is not in fixed.txt\n"),
+      0, fixed_header);
+}
+
+// What one side has left when the other ends is counted exactly: lines as
+// the tool reads them (CR LF or LF ends a line, a lone CR none, a leading
+// UTF-8 mark is no line, Ctrl-Z ends the file), and on the original side up
+// to and including an end marker, which would have been the last pair.
+TEST_F(LinemendRun, WhatOneSideHasLeftIsCounted) {
+  const std::string ran_out = "warning: the translation ran out after ";
+  const std::string ended = "warning: the original ended after ";
+  const struct {
+    const char* name;
+    std::string original, translation, err;
+  } cases[] = {
+      {"many texts left, crlf", "A\r\nB\r\n// c\r\n\r\nC\r\nD\r\n", "a\r\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 3 texts of the original from this line on are not in fixed.txt\n"},
+      {"one text left, lf", "A\nB\n", "a\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 1 text of the original from this line on is not in fixed.txt\n"},
+      {"a leading mark and a lone cr",
+       "\xef\xbb\xbf"
+       "A\rx\nB\r\nC",
+       "a\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
+      {"ctrl-z part-way",
+       "A\nB\nC\x1a"
+       "D\nE\n",
+       "a\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
+      {"up to and including the end marker", "A\nB\n!!! end\nC\n", "a\n",
+       "linemend: o.txt:2: " + ran_out +
+           "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
+      {"an empty translation", "\nA\nB", "",
+       "linemend: o.txt:2: " + ran_out +
+           "0 pairs; 2 texts of the original from this line on are not in fixed.txt\n"},
+      {"the original ends first", "A\nB\n", "a\nb\n\n// c\nc\nd",
+       "linemend: t.txt:5: " + ended +
+           "2 pairs; 2 texts of the translation from this line on are not in fixed.txt\n"},
+      {"the original's last line without lf", "A", "a\r\nb\r\n",
+       "linemend: t.txt:2: " + ended +
+           "1 pair; 1 text of the translation from this line on is not in fixed.txt\n"},
+      {"both end together", "A\nB\n", "a\nb\n// c\n", ""},
+      {"the end marker leaves nothing to say", "A\n!!!\nC\n", "a\nb\nc\nd\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("o.txt", c.original);
+    write("t.txt", c.translation);
+    RunResult result = run({"o.txt", "t.txt"});
+    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+    EXPECT_EQ(result.err, console(c.err));
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+// A translation as a translator keeps it: the messages one a line, CR LF,
+// with comments and empty lines at other places in the two files, and the
+// line each text is on.
+struct TranslationFiles {
+  std::vector<std::string> original, translation;  // the texts, in order
+  std::string original_bytes, translation_bytes;
+  std::vector<std::size_t> original_lines, translation_lines;  // text k's line
+};
+
+void lay_out(const std::vector<std::string>& texts, std::size_t comment_every, std::string& bytes,
+             std::vector<std::size_t>& lines) {
+  bytes = "// messages\r\n";
+  std::size_t line = 1;
+  lines.clear();
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (k % comment_every == comment_every - 1) {
+      bytes += "\r\n// next part\r\n";
+      line += 2;
+    }
+    bytes += texts[k] + "\r\n";
+    lines.push_back(++line);
+  }
+}
+
+TranslationFiles translation_files(const std::vector<std::string>& original,
+                                   const std::vector<std::string>& translation) {
+  TranslationFiles files{original, translation, "", "", {}, {}};
+  lay_out(original, 25, files.original_bytes, files.original_lines);
+  lay_out(translation, 40, files.translation_bytes, files.translation_lines);
+  return files;
+}
+
+std::vector<std::string> message_texts(bool translations) {
+  std::vector<std::string> texts;
+  for (const auto& pair : linemend::test::message_pairs())
+    texts.emplace_back(translations ? pair.translation : pair.original);
+  return texts;
+}
+
+// The lines of a report that name a place: the file, the line and the words.
+struct ReportLine {
+  std::string file;
+  std::size_t line = 0;
+  std::string words;
+};
+
+std::vector<ReportLine> report_lines(const std::string& err) {
+  std::vector<ReportLine> lines;
+  const std::string prefix = "linemend: ";
+  std::size_t from = 0;
+  for (std::size_t end; (end = err.find('\n', from)) != std::string::npos; from = end + 1) {
+    std::string line = err.substr(from, end - from);
+    if (line.ends_with('\r')) line.pop_back();
+    // linemend: FILE:LINE: WORDS
+    std::size_t colon = line.find(':', prefix.size());
+    std::size_t digits_end = colon == std::string::npos ? colon : line.find_first_not_of("0123456789", colon + 1);
+    if (!line.starts_with(prefix) || digits_end == std::string::npos || digits_end == colon + 1 ||
+        line.compare(digits_end, 2, ": ") != 0) {
+      ADD_FAILURE() << "not a report line: " << line;
+      continue;
+    }
+    lines.push_back(ReportLine{line.substr(prefix.size(), colon - prefix.size()),
+                               std::stoul(line.substr(colon + 1, digits_end - colon - 1)), line.substr(digits_end + 2)});
+  }
+  return lines;
+}
+
+TEST_F(LinemendRun, UnchangedTranslationsGiveAnEmptyReport) {
+  TranslationFiles files = translation_files(message_texts(false), message_texts(true));
+  write("o.txt", files.original_bytes);
+  write("t.txt", files.translation_bytes);
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(LinemendRun, ATranslatorsSlipIsNamedNearWhereItIs) {
+  const std::string shifted = "warning: the pairs look shifted from here on; this text is paired with o.txt:";
+  const std::size_t texts = linemend::test::message_pairs().size();
+  const std::string ran_out = "warning: the translation ran out after " + std::to_string(texts - 1) +
+                              " pairs; 1 text of the original from this line on is not in fixed.txt";
+  const std::string ended = "warning: the original ended after " + std::to_string(texts) +
+                            " pairs; 1 text of the translation from this line on is not in fixed.txt";
+  const struct {
+    const char* name;
+    int kind;            // 0 lost, 1 doubled, 2 joined, 3 split, 4 begins with a tab, 5 lost and put back
+    std::size_t at;      // the translation text it happens to
+    std::size_t wrong;   // the first pair that is wrong, counted from 0
+    std::string count;   // the count line's words, "" for none
+  } cases[] = {
+      {"a text lost", 0, 47, 47,
+       ran_out},
+      {"a text written twice", 1, 62, 63,
+       ended},
+      {"two texts joined", 2, 35, 35,
+       ran_out},
+      {"a text split", 3, 80, 81,
+       ended},
+      {"a text that begins with a tab", 4, 52, 52,
+       ran_out},
+      {"a text among the last that begins with a tab", 4, texts - 5, texts - 5, ran_out},
+      {"a text lost and another put in further on", 5, 30, 30, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> translation = message_texts(true);
+    std::size_t tab_text = 0;
+    switch (c.kind) {
+      case 0: translation.erase(translation.begin() + static_cast<long>(c.at)); break;
+      case 1: translation.insert(translation.begin() + static_cast<long>(c.at), std::string(translation[c.at])); break;
+      case 2:
+        translation[c.at] += " " + translation[c.at + 1];
+        translation.erase(translation.begin() + static_cast<long>(c.at) + 1);
+        break;
+      case 3: {
+        std::string whole = translation[c.at];
+        std::size_t space = whole.find(' ');
+        translation[c.at] = whole.substr(0, space);
+        translation.insert(translation.begin() + static_cast<long>(c.at) + 1, whole.substr(space + 1));
+        break;
+      }
+      case 4: translation[c.at] = "\t" + translation[c.at]; tab_text = c.at; break;
+      case 5:
+        translation.erase(translation.begin() + static_cast<long>(c.at));
+        translation.insert(translation.begin() + 75, "Verbindung wird getrennt");
+        break;
+    }
+    TranslationFiles files = translation_files(message_texts(false), translation);
+    write("o.txt", files.original_bytes);
+    write("t.txt", files.translation_bytes);
+    RunResult result = run({"o.txt", "t.txt"});
+    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+    EXPECT_EQ(result.status, 0);
+    std::vector<ReportLine> lines = report_lines(result.err);
+    ASSERT_GE(lines.size(), 1u) << result.err;
+    // The shift line: a pair as fixed.txt has it, near the first wrong one.
+    const ReportLine& shift = lines[0];
+    ASSERT_EQ(shift.file, "t.txt");
+    ASSERT_EQ(shift.words.substr(0, shifted.size()), shifted) << shift.words;
+    std::size_t original_line = std::stoul(shift.words.substr(shifted.size()));
+    auto pair = std::find(files.original_lines.begin(), files.original_lines.end(), original_line);
+    ASSERT_NE(pair, files.original_lines.end()) << "not a text's line: " << original_line;
+    std::size_t named = static_cast<std::size_t>(pair - files.original_lines.begin());
+    // Tab lines are passed over, so the translation's kept texts are those
+    // without it.
+    std::vector<std::size_t> kept_lines;
+    for (std::size_t k = 0; k < files.translation_lines.size(); ++k)
+      if (c.kind != 4 || k != tab_text) kept_lines.push_back(files.translation_lines[k]);
+    EXPECT_EQ(shift.line, kept_lines[named]) << "the translation paired with it";
+    EXPECT_LE(named, c.wrong + 2);
+    EXPECT_GE(named + 2, c.wrong);
+    // The note that names the text to look at, in the file that changed.
+    ASSERT_GT(lines.size(), 1u) << result.err;
+    const ReportLine& direction = lines[1];
+    bool extra = c.kind == 1 || c.kind == 3;
+    EXPECT_EQ(direction.file, extra ? "t.txt" : "o.txt");
+    EXPECT_EQ(direction.words, extra ? "note: this text looks like one too many"
+                                     : "note: the translation of this text looks missing");
+    const std::vector<std::size_t>& text_lines = extra ? files.translation_lines : files.original_lines;
+    auto text = std::find(text_lines.begin(), text_lines.end(), direction.line);
+    ASSERT_NE(text, text_lines.end()) << "not a text's line: " << direction.line;
+    std::size_t slipped = extra ? c.at + 1 : c.at;  // the text added, or the one whose partner went
+    EXPECT_LE(std::labs(static_cast<long>(text - text_lines.begin()) - static_cast<long>(slipped)), 2);
+    std::size_t next = 2;
+    if (c.kind == 4) {
+      ASSERT_GT(lines.size(), next);
+      EXPECT_EQ(lines[next].file, "t.txt");
+      EXPECT_EQ(lines[next].line, files.translation_lines[tab_text]);
+      EXPECT_EQ(lines[next].words, "note: this line is passed over because it begins with a tab");
+      ++next;
+    }
+    if (c.kind == 5) {
+      ASSERT_GT(lines.size(), next);
+      EXPECT_EQ(lines[next].file, "t.txt");
+      EXPECT_EQ(lines[next].words, "note: the pairs look right again from here on");
+      EXPECT_GT(lines[next].line, shift.line);
+      ++next;
+    }
+    if (!c.count.empty()) {
+      ASSERT_GT(lines.size(), next);
+      EXPECT_EQ(lines[next].words, c.count);
+      ++next;
+    }
+    EXPECT_EQ(lines.size(), next) << result.err;
+  }
+}
+
+// A title line put before the first text: every pair is wrong from the
+// first, and the report says so there, naming the title.
+TEST_F(LinemendRun, ATitleLineAtTheTopIsNamed) {
+  std::vector<std::string> translation = message_texts(true);
+  translation.insert(translation.begin(), "Traduit par M. Keller, version 2");
+  TranslationFiles files = translation_files(message_texts(false), translation);
+  RunResult result = run_on(files.original_bytes, files.translation_bytes);
+  std::vector<ReportLine> lines = report_lines(result.err);
+  ASSERT_EQ(lines.size(), 3u) << result.err;
+  EXPECT_EQ(lines[0].file, "t.txt");
+  EXPECT_EQ(lines[0].line, files.translation_lines[0]);
+  EXPECT_EQ(lines[0].words, "warning: the pairs look shifted from here on; this text is paired with o.txt:" +
+                                std::to_string(files.original_lines[0]));
+  EXPECT_EQ(lines[1].file, "t.txt");
+  EXPECT_EQ(lines[1].line, files.translation_lines[0]);
+  EXPECT_EQ(lines[1].words, "note: this text looks like one too many");
+  EXPECT_EQ(lines[2].words.substr(0, 34), "warning: the original ended after ");
+}
+
+// Two files that do not belong together: one line says so, in the place of
+// the shift lines; --check counts it as a warning.
+TEST_F(LinemendRun, FilesThatDoNotBelongTogetherAreSaidToBeSo) {
+  std::vector<std::string> translation = message_texts(true);
+  std::reverse(translation.begin(), translation.end());
+  TranslationFiles files = translation_files(message_texts(false), translation);
+  const std::string unrelated =
+      console("linemend: t.txt: warning: the pairs do not look like texts and their translations; check that "
+              "these two files belong together\n");
+  RunResult result = run_on(files.original_bytes, files.translation_bytes);
+  EXPECT_EQ(result.err, unrelated);
+  EXPECT_EQ(result.status, 0);
+  result = run({"--check", "o.txt", "t.txt"});
+  EXPECT_EQ(result.err, unrelated);
+  EXPECT_EQ(result.status, 3);
+}
+
+// A translation with a translator's note, a tab line, before every text,
+// and one text turned into such a line: found some way on, after hundreds
+// of notes have been read, the line that was passed over is still named.
+TEST_F(LinemendRun, ATextPassedOverAmongManyNotesIsNamed) {
+  std::vector<std::string> originals, translations;
+  for (int copy = 0; copy < 4; ++copy) {
+    for (const std::string& text : message_texts(false)) originals.push_back(text);
+    for (const std::string& text : message_texts(true)) translations.push_back(text);
+  }
+  constexpr std::size_t slipped = 300;
+  std::string original_bytes, translation_bytes;
+  std::size_t line = 0, slipped_line = 0;
+  for (std::size_t k = 0; k < originals.size(); ++k) {
+    original_bytes += originals[k] + "\n";
+    translation_bytes += "\tnote " + std::to_string(k) + "\n";
+    ++line;
+    if (k == slipped) slipped_line = line + 1;
+    translation_bytes += (k == slipped ? "\t" : "") + translations[k] + "\n";
+    ++line;
+  }
+  RunResult result = run_on(original_bytes, translation_bytes);
+  std::vector<ReportLine> lines = report_lines(result.err);
+  ASSERT_EQ(lines.size(), 4u) << result.err;
+  EXPECT_NE(lines[0].words.find("the pairs look shifted from here on"), std::string::npos);
+  EXPECT_EQ(lines[1].words, "note: the translation of this text looks missing");
+  EXPECT_EQ(lines[2].file, "t.txt");
+  EXPECT_EQ(lines[2].words, "note: this line is passed over because it begins with a tab");
+  // The slipped text's line or the note right after it: the last passed
+  // over before the next text is the one kept.
+  EXPECT_GE(lines[2].line, slipped_line);
+  EXPECT_LE(lines[2].line, slipped_line + 1);
+}
+
+TEST_F(LinemendRun, AnOriginalTextThatBeginsWithASlashIsNoted) {
+  // A line that begins with '/' is passed over, though it may be a text: the
+  // original loses one the translator kept, in words of their own.
+  std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+  original.insert(original.begin() + 58, "/tmp must be writable");
+  translation.insert(translation.begin() + 58, "Das Verzeichnis /tmp muss beschreibbar sein");
+  TranslationFiles files = translation_files(original, translation);
+  RunResult result = run_on(files.original_bytes, files.translation_bytes);
+  std::vector<ReportLine> lines = report_lines(result.err);
+  ASSERT_EQ(lines.size(), 4u) << result.err;
+  EXPECT_EQ(lines[0].file, "t.txt");
+  EXPECT_NE(lines[0].words.find("the pairs look shifted from here on"), std::string::npos);
+  // The translation's text whose original went, then why it went.
+  EXPECT_EQ(lines[1].file, "t.txt");
+  EXPECT_EQ(lines[1].line, files.translation_lines[58]);
+  EXPECT_EQ(lines[1].words, "note: the original of this text looks missing");
+  EXPECT_EQ(lines[2].file, "o.txt");
+  EXPECT_EQ(lines[2].line, files.original_lines[58]);
+  EXPECT_EQ(lines[2].words, "note: this line is passed over because it begins with '/'");
+  EXPECT_EQ(lines[3].file, "t.txt");
+  EXPECT_EQ(lines[3].words.substr(0, 35), "warning: the original ended after 1");
+}
+
+TEST_F(LinemendRun, ASideLeftOverThatNeverEndsIsNotCounted) {
+  // A pipe may never end: what it has left is not read on to count, and the
+  // run ends as soon as its pairs do.
+  SKIP_UNLESS_NATIVE();
+  const std::vector<FifoWriter::Chunk> endless = {{"a\nb\n"}, {"more\n", 1LL << 40}};
+  {
+    write("o.txt", "A\nB\n");
+    FifoWriter translation(path("t.fifo"), endless);
+    expect_run(run({"o.txt", "t.fifo"}), banner("o.txt", "t.fifo") + console(done_message), "", 0,
+               fixed_header + "A\na\nB\nb\n");
+  }
+  {
+    // The original text read and left without a partner is known, the rest not.
+    write("t.txt", "a\n");
+    FifoWriter original(path("o.fifo"), {{"A\nB\n"}, {"More\n", 1LL << 40}});
+    expect_run(run({"o.fifo", "t.txt"}), banner("o.fifo", "t.txt") + console(done_message),
+               console("linemend: o.fifo:2: warning: the translation ran out after 1 pair; the original's texts "
+                       "from this line on are not in fixed.txt\n"),
+               0, fixed_header + "A\na\n");
+  }
+}
+
+// What Windows editors write for "Unicode": a byte-order mark, then each
+// character in two bytes (four for UTF-32).
+std::string wide_text(const std::string& ascii, int width, bool big_endian, bool marked = true) {
+  std::string text;
+  std::string mark =
+      width == 2 ? (big_endian ? "\xfe\xff" : "\xff\xfe") : (big_endian ? "\0\0\xfe\xff"s : "\xff\xfe\0\0"s);
+  if (marked) text = mark;
+  for (char c : ascii) {
+    std::string unit(width, '\0');
+    unit[big_endian ? width - 1 : 0] = c;
+    text += unit;
+  }
+  return text;
+}
+
+std::string wide_error(const std::string& path, int width) {
+  return console("\nError: '" + path + "' is UTF-" + std::to_string(8 * width) +
+                 " text. Save it as UTF-8 or ANSI and run again.\n");
+}
+
+TEST_F(LinemendRun, WideInputsAreRefusedAndFixedTxtLeftAlone) {
+  const std::string text = "New game\r\nContinue\r\n";
+  for (int width : {2, 4}) {
+    for (bool big_endian : {false, true}) {
+      write("o16.txt", wide_text(text, width, big_endian));
+      write("t16.txt", wide_text(text, width, big_endian));
+      write("o.txt", text);
+      write("t.txt", text);
+      write("fixed.txt", precious);
+      const std::vector<std::vector<std::string>> cases = {{"o16.txt", "t.txt", "o16.txt"},
+                                                           {"o.txt", "t16.txt", "t16.txt"},
+                                                           {"o16.txt", "t16.txt", "o16.txt"}};
+      for (const std::vector<std::string>& c : cases) {
+        SCOPED_TRACE(c[0] + " " + c[1] + (big_endian ? " big-endian" : " little-endian") + " UTF-" +
+                     std::to_string(8 * width));
+        expect_run(run({c[0], c[1]}), banner(c[0], c[1]) + wide_error(c[2], width), "", 1, precious);
+      }
+    }
+  }
+}
+
+// The same through pipes, the mark's bytes arriving in separate writes: the
+// reader gathers them itself, with no second open and no seek.
+TEST_F(LinemendRun, WideInputsThroughPipesAreRefused) {
+  SKIP_UNLESS_NATIVE();
+  const std::string text = "New game\r\nContinue\r\n";
+  for (int width : {2, 4}) {
+    for (bool big_endian : {false, true}) {
+      const std::string wide = wide_text(text, width, big_endian);
+      const struct {
+        bool original_wide, translation_wide;
+        const char* named;
+      } cases[] = {
+          {true, false, "original.fifo"}, {false, true, "translation.fifo"}, {true, true, "original.fifo"}};
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.named) + (big_endian ? " big-endian" : " little-endian") + " UTF-" +
+                     std::to_string(8 * width));
+        write("fixed.txt", precious);
+        std::filesystem::remove(path("original.fifo"));
+        std::filesystem::remove(path("translation.fifo"));
+        auto chunks = [&](bool as_wide) {
+          return as_wide ? std::vector<FifoWriter::Chunk>{{wide.substr(0, 1)}, {wide.substr(1)}}
+                         : std::vector<FifoWriter::Chunk>{{text}};
+        };
+        FifoWriter original(path("original.fifo"), chunks(c.original_wide), 20);
+        FifoWriter translation(path("translation.fifo"), chunks(c.translation_wide), 20);
+        expect_run(run({"original.fifo", "translation.fifo"}),
+                   banner("original.fifo", "translation.fifo") + wide_error(c.named, width), "", 1, precious);
+      }
+    }
+  }
+}
+
+std::string utf16_warning(const std::string& path) {
+  return console("linemend: " + path +
+                 ": warning: this looks like UTF-16 text without a byte-order mark; save it as UTF-8 and run "
+                 "again\n");
+}
+
+// UTF-16 without a mark is paired as the rules say (a guess must not stop a
+// run), and the report says what it looks like; never for UTF-8 or ANSI.
+TEST_F(LinemendRun, Utf16WithoutAMarkIsWarnedOf) {
+  const std::string latin = "New game\r\nContinue\r\nLoad game\r\n";
+  std::string cjk;  // "新しい", "続き", little-endian
+  for (char16_t unit : u"\u65b0\u3057\u3044\r\n\u7d9a\u304d\r\n") {
+    if (unit != 0) cjk += std::string{static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)};
+  }
+  const struct {
+    const char* name;
+    std::string original, translation, warned;
+  } cases[] = {
+      {"latin, little-endian, original", wide_text(latin, 2, false, false), latin, "o.txt"},
+      {"latin, big-endian, translation", latin, wide_text(latin, 2, true, false), "t.txt"},
+      {"cjk, little-endian", cjk, latin, "o.txt"},
+      {"one short line", wide_text("Neues Spiel\r\n", 2, false, false), latin, "o.txt"},
+      {"both", wide_text(latin, 2, true, false), wide_text(latin, 2, false, false), "both"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("o.txt", c.original);
+    write("t.txt", c.translation);
+    RunResult result = run({"o.txt", "t.txt"});
+    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+    std::string warnings =
+        c.warned == "both"s ? utf16_warning("o.txt") + utf16_warning("t.txt") : utf16_warning(c.warned);
+    EXPECT_TRUE(result.err.starts_with(warnings)) << result.err;
+    EXPECT_EQ(result.err.find("shifted"), std::string::npos) << "no shift lines for such a run";
+    EXPECT_EQ(result.status, 0);
+  }
+  // UTF-8 and ANSI text, lines holding NUL bytes among them, is never taken
+  // for UTF-16.
+  for (const std::string& text : {"Datei \xf6"
+                                  "ffnen\r\n\xc4nderung\r\n"s,
+                                  "A\0B\nC\0\n"s, "name\0value\r\n"s, "\n\0a b//aaaa"s,
+                                  "\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\n\xe7\xb6\x9a\xe3\x81\x8d\n"s}) {
+    write("o.txt", text);
+    write("t.txt", text);
+    RunResult result = run({"o.txt", "t.txt"});
+    EXPECT_EQ(result.err, "") << testing::PrintToString(text);
+  }
+}
+
+// A file saved with CR alone pairs as one long line: a warning for it, in
+// the place of the shift lines; nothing else changes.
+TEST_F(LinemendRun, LinesEndedByCrAloneAreWarnedOf) {
+  const std::string mac = "New game\rContinue\rLoad game\r";
+  const std::string cr_warning =
+      ": warning: this file's lines end with CR alone; save it with CR LF or LF line ends and run again\n";
+  write("o.txt", "New game\r\nContinue\r\nLoad game\r\n");
+  write("t.txt", mac);
+  RunResult result = run({"o.txt", "t.txt"});
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+  EXPECT_EQ(result.err, console("linemend: t.txt" + cr_warning +
+                                "linemend: o.txt:2: warning: the translation ran out after 1 pair; 2 texts of "
+                                "the original from this line on are not in fixed.txt\n"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), fixed_header + "New game\n" + mac + "\n");
+  // Each input's one warning, UTF-16 first; with --check it is a warning too.
+  write("o.txt", mac);
+  write("t.txt", wide_text("Neues Spiel\rFortsetzen\r", 2, false, false));
+  result = run({"--check", "o.txt", "t.txt"});
+  EXPECT_EQ(result.err, console("linemend: o.txt" + cr_warning) + utf16_warning("t.txt"));
+  EXPECT_EQ(result.status, 3);
+  // Line ends of CR LF, LF, or a CR inside a line are as they should be.
+  write("o.txt", "New game\nContinue\rand more\n");
+  write("t.txt", "Neues Spiel\r\nFortsetzen\r\n");
+  EXPECT_EQ(run({"o.txt", "t.txt"}).err, "");
+}
+
+TEST_F(LinemendRun, BytesLikeTheStartOfAMarkThroughPipesAreOrdinaryText) {
+  SKIP_UNLESS_NATIVE();
+  FifoWriter original(path("original.fifo"), {{"\xff"}});
+  FifoWriter translation(path("translation.fifo"), {{"\xff"}, {"\x41\r\n"}}, 20);
+  expect_run(run({"original.fifo", "translation.fifo"}),
+             banner("original.fifo", "translation.fifo") + console(done_message), "", 0,
+             fixed_header + "\xff\n\xff\x41\n");
+}
+
+TEST_F(LinemendRun, BytesLikeTheStartOfAMarkAreOrdinaryText) {
+  write("o.txt", "\xff");
+  write("t.txt", "\xff\x41\r\n\xfe\n");
+  expect_run(
+      run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message),
+      console("linemend: t.txt:2: warning: the original ended after 1 pair; 1 text of the translation from "
+              "this line on is not in fixed.txt\n"),
+      0, fixed_header + "\xff\n\xff\x41\n");
+}
+
+// What Windows Notepad wrote by default for years: UTF-8 with a mark, which
+// hid the first line's comment and put every pair one line out of step.
+TEST_F(LinemendRun, AUtf8MarkIsNoPartOfTheFirstLine) {
+  const std::string original = "// Menu texts\r\nNew game\r\nLoad game\r\n";
+  const std::string translation = "// Men\xc3\xbctexte\r\nNeues Spiel\r\nSpiel laden\r\n";
+  const std::string pairs = fixed_header + "New game\nNeues Spiel\nLoad game\nSpiel laden\n";
+  const std::string mark = "\xef\xbb\xbf";
+  for (int marked = 1; marked <= 3; ++marked) {  // the translation, the original, both
+    SCOPED_TRACE(marked);
+    write("o.txt", (marked & 2 ? mark : "") + original);
+    write("t.txt", (marked & 1 ? mark : "") + translation);
+    expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), "", 0, pairs);
+  }
+}
+
+// A standard output that cannot be written fails a completed run (0 becomes
+// 1) and leaves the other statuses as they are; fixed.txt is the job.
+TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsOnlyACompletedRun) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  std::filesystem::create_directory(path("folder"));
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{"o.txt", "t.txt"}, 1},
+      {{"--help"}, 1},
+      {{"--version"}, 1},
+      {{}, 2},
+      {{"o.txt"}, 2},
+      {{"missing.txt", "t.txt"}, 1},
+      {{"folder", "missing.txt"}, 1},
+      {{"o.txt", "/proc/self/mem"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
+    std::filesystem::remove(path("fixed.txt"));
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    EXPECT_EQ(run(c.arguments, options).status, c.status);
+  }
+  RunOptions options;
+  options.stdout_path = "/dev/full";
+  expect_run(run({"o.txt", "t.txt"}, options), "", "", 1, fixed_header + "A\na\n");
+  options = RunOptions();
+  options.stderr_path = "/dev/full";
+  write("short.txt", "A\nB\n");
+  EXPECT_EQ(run({"short.txt", "t.txt"}, options).status, 0) << "a standard error that fails changes nothing";
+}
+
+TEST_F(LinemendRun, WindowsPathsWithBackslashesOpen) {
+  SKIP_UNLESS_WINDOWS();
+  std::filesystem::create_directory(path("my folder"));
+  write("my folder/o.txt", "A\r\n");
+  write("t.txt", "a\r\n");
+  expect_run(run({"my folder\\o.txt", ".\\t.txt"}),
+             banner("my folder\\o.txt", ".\\t.txt") + console(done_message), "", 0, fixed_header + "A\na\n");
+}
+
+// linemend.exe's manifest declares it long-path aware: a name of more than
+// 260 characters opens where the system allows it.
+TEST_F(LinemendRun, WindowsPathsLongerThan260CharactersOpen) {
+  SKIP_UNLESS_WINDOWS();
+  std::string folder;
+  for (char c = 'a'; c < 'g'; ++c) folder += std::string(50, c) + "\\";
+  std::string name = folder + "original.txt";
+  ASSERT_GT(name.size(), 260u);
+  std::string unix_folder = folder;
+  std::replace(unix_folder.begin(), unix_folder.end(), '\\', '/');
+  std::filesystem::create_directories(path(unix_folder));
+  write(unix_folder + "original.txt", "A\r\n");
+  write("t.txt", "a\r\n");
+  expect_run(run({name, "t.txt"}), banner(name, "t.txt") + console(done_message), "", 0,
+             fixed_header + "A\na\n");
+}
+
+// NUL is a character device that holds no data.
+TEST_F(LinemendRun, WindowsNulDeviceIsAnEmptyInput) {
+  SKIP_UNLESS_WINDOWS();
+  write("t.txt", "a\r\n");
+  expect_run(
+      run({"NUL", "t.txt"}), banner("NUL", "t.txt") + console(done_message),
+      console("linemend: t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation "
+              "from this line on is not in fixed.txt\n"),
+      0, fixed_header);
+  expect_run(
+      run({"t.txt", "NUL"}), banner("t.txt", "NUL") + console(done_message),
+      console("linemend: t.txt:1: warning: the translation ran out after 0 pairs; 1 text of the original "
+              "from this line on is not in fixed.txt\n"),
+      0, fixed_header);
+}
+
+// Started with its input from a file and its output to a pipe, as here, a
+// Windows build never waits for Enter, whatever the console says.
+TEST_F(LinemendRun, WindowsRunsThatAreRedirectedDoNotWait) {
+  SKIP_UNLESS_WINDOWS();
+  write("o.txt", "A\r\n");
+  write("t.txt", "a\r\n");
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), "", 0,
+             fixed_header + "A\na\n");
+  expect_run(run({"missing.txt", "t.txt"}), "Error opening input files.",
+             cannot("missing.txt", "open", "No such file or directory"), 1, fixed_header + "A\na\n");
+}
+
+}  // namespace
+
+namespace {
+
+const std::string ignored_warning = "linemend: warning: arguments after the second file are ignored\n";
+
+// Command lines that are not understood get the Syntax line and one line
+// that says why, open nothing and touch nothing; the others are read as the
+// user meant them.
+TEST_F(LinemendRun, CommandLinesAreReadAsMeant) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out, err;
+    int status;
+    std::string fixed_bytes;  // fixed.txt after the run
+  } cases[] = {
+      {{"en.txt", "de.txt", "-o", "de-fixed.txt"}, console(usage_message),
+       "linemend: options go before the two files\n", 2, precious},
+      {{"--check", "-o", "x", "en.txt", "de.txt"}, console(usage_message),
+       "linemend: --check and --output cannot be used together\n", 2, precious},
+      {{"--check", "--check", "en.txt", "de.txt"}, console(usage_message), "linemend: option '--check' is given twice\n", 2,
+       precious},
+      {{"en.txt", "de.txt", "--output="}, console(usage_message), "linemend: options go before the two files\n", 2,
+       precious},
+      {{"--output=", "en.txt", "de.txt"}, console(usage_message), "linemend: option '-o' needs a file name\n", 2,
+       precious},
+      {{"-o"}, console(usage_message), "linemend: option '-o' needs a file name\n", 2, precious},
+      {{"--check", "en.txt"}, console(usage_message), "", 2, precious},
+      {{"en.txt", "de.txt", "de-fixed.txt"}, banner("en.txt", "de.txt") + console(done_message), ignored_warning, 0,
+       fixed_header + "A\na\n"},
+      {{"--", "-o", "de.txt"}, banner("-o", "de.txt") + console(done_message), "", 0, fixed_header + "dash\na\n"},
+      {{"-notes.txt", "de.txt"}, banner("-notes.txt", "de.txt") + console(done_message), "", 0,
+       fixed_header + "notes\na\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    write("en.txt", "A\n");
+    write("de.txt", "a\n");
+    write("-o", "dash\n");
+    write("-notes.txt", "notes\n");
+    write("fixed.txt", precious);
+    RunResult result = run(c.arguments);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, console(c.err));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(fixed(), c.fixed_bytes);
+    EXPECT_EQ(read("de-fixed.txt"), "<missing>");
+    EXPECT_EQ(read("x"), "<missing>");
+  }
+}
+
+// --check reads and reports as a run does, says nothing on standard output,
+// writes nothing, and tells by its status whether the report warned.
+TEST_F(LinemendRun, CheckReportsWithoutWriting) {
+  TranslationFiles files = translation_files(message_texts(false), message_texts(true));
+  std::vector<std::string> lost = message_texts(true);
+  lost.erase(lost.begin() + 40);
+  TranslationFiles slipped = translation_files(message_texts(false), lost);
+  const struct {
+    const char* name;
+    std::string original, translation;
+    int status;
+    std::string err_starts;  // the first line standard error holds, "" for none
+  } cases[] = {
+      {"the pairs right", files.original_bytes, files.translation_bytes, 0, ""},
+      {"a text lost", slipped.original_bytes, slipped.translation_bytes, 3,
+       "linemend: t.txt:"},
+      {"one text left over", "A\nB\n", "a\n", 3,
+       "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this line "
+       "on is not in fixed.txt\n"},
+      {"UTF-16 without a mark", wide_text("New game\r\nContinue\r\n", 2, false, false), "a\nb\n", 3,
+       "linemend: o.txt: warning: this looks like UTF-16 text without a byte-order mark"},
+      {"UTF-16 with a mark", "A\n", wide_text("a\r\n", 2, true), 1,
+       "linemend: t.txt: error: this is UTF-16 text; save it as UTF-8 or ANSI and run again\n"},
+      {"UTF-32 with a mark", wide_text("A\r\n", 4, false), "a\n", 1,
+       "linemend: o.txt: error: this is UTF-32 text; save it as UTF-8 or ANSI and run again\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("o.txt", c.original);
+    write("t.txt", c.translation);
+    write("fixed.txt", precious);
+    RunResult result = run({"--check", "o.txt", "t.txt"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with(console(c.err_starts))) << result.err;
+    if (c.err_starts.empty()) {
+      EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(fixed(), precious);
+    EXPECT_TRUE(temporary_files().empty());
+    // The same report as a run that writes.
+    if (c.status != 1) {
+      EXPECT_EQ(run({"o.txt", "t.txt"}).err, result.err);
+    }
+  }
+  write("fixed.txt", precious);
+  expect_run(run({"--check", "missing.txt", "t.txt"}), "", cannot("missing.txt", "open", "No such file or directory"), 1,
+             precious);
+  // No fixed file is looked at: the old one may be checked as an input.
+  write("fixed.txt", "A\n");
+  write("t.txt", "a\n");
+  expect_run(run({"--check", "fixed.txt", "t.txt"}), "", "", 0, "A\n");
+  std::filesystem::remove(path("fixed.txt"));
+  write("o.txt", "A\n");
+  expect_run(run({"--check", "o.txt", "t.txt"}), "", "", 0, "<missing>");
+}
+
+// --check refuses standard output into an input, on standard error, in the
+// GNU form.
+TEST_F(LinemendRun, CheckWithTheConsoleIntoAnInputIsRefused) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  RunOptions options;
+  options.stdout_path = path("t.txt");
+  options.stdout_redirect = Redirect::append;
+  RunResult result = run({"--check", "o.txt", "t.txt"}, options);
+  EXPECT_EQ(result.err, console("linemend: error: the console output is redirected to an input file\n"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read("t.txt"), "a\n");
+}
+
+// The fixed file under its own name and under one given with -o in another
+// folder: the same rules, the same bytes, the name said where fixed.txt is.
+TEST_F(LinemendRun, AnOutputOfAnotherNameIsReplacedAsFixedTxtIs) {
+  std::filesystem::create_directory(path("out"));
+  for (const std::string name : {"fixed.txt", "out/de-fixed.txt"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> option;
+    if (name != "fixed.txt") option = {"-o", name};
+    auto args = [&](std::vector<std::string> files) {
+      files.insert(files.begin(), option.begin(), option.end());
+      return files;
+    };
+    auto leftovers = [&] {
+      std::vector<std::string> found;
+      for (const std::string folder : {"", "out"})
+        for (const auto& entry : std::filesystem::directory_iterator(path(folder)))
+          if (entry.path().filename().string().find(".linemend-") != std::string::npos)
+            found.push_back(entry.path().string());
+      return found;
+    };
+    auto reset = [&] {
+      std::filesystem::remove_all(path(name));
+      write("o.txt", "A\nB\n");
+      write("t.txt", "a\nb\n");
+      write(name, precious);
+    };
+    const std::string pairs = fixed_header + "A\na\nB\nb\n";
+
+    reset();
+    RunResult completed = run(args({"o.txt", "t.txt"}));
+    EXPECT_EQ(completed.out, banner("o.txt", "t.txt", name) + console(done_message));
+    EXPECT_EQ(completed.err, "");
+    EXPECT_EQ(completed.status, 0);
+    EXPECT_EQ(read(name), pairs);
+    EXPECT_TRUE(leftovers().empty());
+
+    reset();
+    write("t.txt", "a\n");
+    RunResult short_translation = run(args({"o.txt", "t.txt"}));
+    EXPECT_EQ(short_translation.err, console("linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 "
+                                             "text of the original from this line on is not in " + name + "\n"));
+    EXPECT_EQ(read(name), fixed_header + "A\na\n");
+
+    reset();
+    RunResult as_input = run(args({name, "t.txt"}));
+    EXPECT_EQ(as_input.out, banner(name, "t.txt", name) + console("\nError: " + name + " is one of the input files.\n"));
+    EXPECT_EQ(as_input.status, 1);
+    EXPECT_EQ(read(name), precious);
+
+    reset();
+    RunOptions into_it;
+    into_it.stdout_path = path(name);
+    into_it.stdout_redirect = Redirect::append;
+    RunResult redirected = run(args({"o.txt", "t.txt"}), into_it);
+    EXPECT_EQ(redirected.err, console("Error: the console output is redirected to " + name + " or an input file.\n"));
+    EXPECT_EQ(redirected.status, 1);
+    EXPECT_EQ(read(name), precious);
+
+    reset();
+    std::filesystem::remove(path(name));
+    std::filesystem::create_directory(path(name));
+    RunResult folder = run(args({"o.txt", "t.txt"}));
+    EXPECT_EQ(folder.out, banner("o.txt", "t.txt", name) + console("\nError creating " + name + ".\n"));
+    EXPECT_EQ(folder.err, cannot(name, "create", "Is a directory"));
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_TRUE(leftovers().empty());
+
+    if (runs_through_runner()) continue;  // links, modes and size limits are this system's
+    reset();
+    std::filesystem::remove(path(name));
+    std::filesystem::create_symlink(path("o.txt"), path(name));
+    RunResult linked = run(args({"o.txt", "t.txt"}));
+    EXPECT_EQ(linked.out, banner("o.txt", "t.txt", name) + console("\nError: " + name + " is one of the input files.\n"));
+    EXPECT_EQ(read("o.txt"), "A\nB\n");
+
+    reset();
+    std::filesystem::permissions(path(name), std::filesystem::perms(0640));
+    EXPECT_EQ(run(args({"o.txt", "t.txt"})).status, 0);
+    EXPECT_EQ(std::filesystem::status(path(name)).permissions(), std::filesystem::perms(0640));
+
+    reset();
+    RunOptions limited;
+    limited.file_size_limit = 50;
+    RunResult full = run(args({"o.txt", "t.txt"}), limited);
+    EXPECT_EQ(full.out, banner("o.txt", "t.txt", name) + "\nError writing " + name + ".\n");
+    EXPECT_EQ(full.err, cannot(name, "write", "File too large"));
+    EXPECT_EQ(read(name), precious);
+    EXPECT_TRUE(leftovers().empty());
+  }
+}
+
+// "2>&1" into a log or an editor's pane: each standard error line starts a
+// line of its own there too.
+TEST_F(LinemendRun, BothStreamsOnOnePipeKeepEveryLineApart) {
+  SKIP_UNLESS_NATIVE();
+  write("t.txt", "a\n");
+  RunOptions joined;
+  joined.stderr_to_stdout = true;
+  RunResult result = run({"missing.txt", "t.txt"}, joined);
+  EXPECT_EQ(result.out, "Error opening input files.\nlinemend: missing.txt: cannot open: No such file or directory\n");
+  EXPECT_EQ(result.status, 1);
+  write("o.txt", "A\nB\n");
+  result = run({"o.txt", "t.txt"}, joined);
+  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + done_message +
+                            "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the "
+                            "original from this line on is not in fixed.txt\n");
+  // Two pipes: the bytes as they are.
+  result = run({"missing.txt", "t.txt"});
+  EXPECT_EQ(result.out, "Error opening input files.");
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "run/e2e_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#ifndef LINEMEND_DEFAULT_BINARY
+#error "LINEMEND_DEFAULT_BINARY must name the built linemend"
+#endif
+
+namespace {
+
+std::string setting(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+}  // namespace
+
+const std::string usage_message = "Syntax: LINEMEND original.txt translation.txt\n";
+const std::string done_message = "Done. No guarantees.\n";
+const std::string fixed_header = "// ZUV Fixed Translation file. Check that this works before distribion.\n";
+
+bool testing_windows_build() { return setting("LINEMEND_CONSOLE_CRLF", "0") == "1"; }
+
+std::string console(const std::string& text) {
+  if (!testing_windows_build()) return text;
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
+std::string banner(const std::string& original, const std::string& translation, const std::string& output) {
+  return console("Generating " + output + " from original '" + original + "' and bad translation '" + translation +
+                 "'\nLines are paired by position only and the result is not verified,\n"
+                 "but it's worth a try.");
+}
+
+bool runs_through_runner() { return !setting("LINEMEND_RUNNER", "").empty(); }
+
+std::string system_reason(const std::string& posix_words) {
+  // What wine's FormatMessageW says for the codes behind them.
+  static const std::map<std::string, std::string> windows = {
+      {"No such file or directory", "File not found"},
+      {"Permission denied", "Access denied"},
+      {"No space left on device", "Disk full"},
+      {"Input/output error", "Not ready"},
+  };
+  if (!testing_windows_build()) return posix_words;
+  auto found = windows.find(posix_words);
+  return found == windows.end() ? posix_words : found->second;
+}
+
+std::string cannot(const std::string& file, const std::string& action, const std::string& posix_words) {
+  return console("linemend: " + file + ": cannot " + action + ": " + system_reason(posix_words) + "\n");
+}
+
+RunResult LinemendRun::run(const std::vector<std::string>& arguments, const RunOptions& options) {
+  std::vector<std::string> command;
+  std::istringstream runner(setting("LINEMEND_RUNNER", ""));
+  for (std::string word; runner >> word;) command.push_back(word);
+  command.push_back(setting("LINEMEND_BINARY", LINEMEND_DEFAULT_BINARY));
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_command(command, dir_.root, options);
+}
+
+void LinemendRun::expect_run(const RunResult& result, const std::string& out, const std::string& err,
+                             int status, const std::string& fixed_bytes) const {
+  EXPECT_EQ(result.out, out);
+  EXPECT_EQ(result.err, err);
+  EXPECT_EQ(result.status, status);
+  EXPECT_EQ(fixed(), fixed_bytes);
+  EXPECT_TRUE(temporary_files().empty()) << "a new fixed.txt was left behind";
+}
+
+std::vector<std::string> LinemendRun::temporary_files() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.root))
+    if (entry.path().filename().string().starts_with("fixed.txt.linemend-"))
+      names.push_back(entry.path().filename().string());
+  return names;
+}
