@@ -625,7 +625,7 @@ void open_top_watch(PairReport& report, std::uint64_t pairs) {
     }
   }
   report.top_open = true;
-  report.top_next = pairs;
+  report.top_next = report.top_units = pairs;
 }
 
 // Whether the evidence from the top for offset number `d` makes its shift
@@ -677,7 +677,13 @@ void watch_top(PairReport& report, bool last) {
       take_top_shift(report, sure);
       return;
     }
-    if (nearest < -settings.top_sure || report.top_next >= settings.top_most) report.top_open = false;
+    // Long texts cost the more to weigh: a pair counts as it does in the
+    // whole judging's budget.
+    const ReportText* original = held(report.original, static_cast<std::int64_t>(i));
+    const ReportText* translation = held(report.translation, first_j + widest);
+    report.top_units += static_cast<std::uint64_t>(
+        pair_units(original != nullptr ? original->size : 0, translation != nullptr ? translation->size : 0));
+    if (nearest < -settings.top_sure || report.top_units >= settings.top_most) report.top_open = false;
   }
 }
 

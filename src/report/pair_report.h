@@ -130,7 +130,8 @@ struct ReportSettings {
   // shift found on the way began at the top when the evidence for its offset
   // from the top up to it passes top_before and top_before_rate a pair. The
   // watch ends once every other offset is top_sure behind, or after top_most
-  // pairs.
+  // pairs, a pair counted as in the whole judging's budget (the longer its
+  // texts, the more).
   float top_clear = 1.0f;
   float top_lead_sure = 12.0f;
   float top_lead_rate = 0.1f;
@@ -279,7 +280,8 @@ struct PairReport {
   // margin: texts that tell nothing count nothing), how much better the
   // pairs matched at it than at any other, and over how many pairs.
   bool top_open = false;
-  std::uint64_t top_next = 0;  // the next pair it weighs
+  std::uint64_t top_next = 0;   // the next pair it weighs
+  std::uint64_t top_units = 0;  // the pairs it weighed, counted as top_most counts them
   std::uint64_t top_from[2 * 8 + 1] = {};
   Finding top_findings[2 * 8 + 1];
   float top_sum[2 * 8 + 1] = {}, top_lead[2 * 8 + 1] = {};
