@@ -487,6 +487,19 @@ void score_offsets(PairReport& report, std::uint64_t first, std::uint64_t pairs,
   }
 }
 
+// How much better pairs `from` to `end` score at offset number `d` than at
+// the best other offset weighed, summed.
+float lead_over_others(const OffsetScores& scores, int widest, int d, std::uint64_t from, std::uint64_t end) {
+  float lead = 0;
+  for (std::uint64_t k = from; k < end; ++k) {
+    float other = -1e30f;
+    for (int e = 0; e <= 2 * widest; ++e)
+      if (e != d) other = std::max(other, scores[e][k]);
+    lead += scores[d][k] - other;
+  }
+  return lead;
+}
+
 // Where a shift among `pairs` pairs begins, at `latest` or before: the pairs
 // before it as written, a pair or two matching nothing, the rest at the new
 // offset (`shifted`); where texts alike (a row of menu names) fit either way,
@@ -556,14 +569,7 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
   }
   std::int64_t best_offset = base + best_d - widest;
   best_from = shift_place(settings, as_written, scores[best_d], pairs, best_from);
-  const float* shifted = scores[best_d];
-  float lead = 0;
-  for (std::uint64_t k = best_from; k < pairs; ++k) {
-    float other = -1e30f;
-    for (int d = 0; d <= 2 * widest; ++d)
-      if (d != best_d) other = std::max(other, scores[d][k]);
-    lead += shifted[k] - other;
-  }
+  float lead = lead_over_others(scores, widest, best_d, best_from, pairs);
   if (lead < lead_bar * static_cast<float>(pairs - best_from)) return false;
   record_finding(report, first + best_from, base, best_offset);
   report.offset = best_offset;
@@ -581,7 +587,6 @@ void add_to_top(PairReport& report, std::uint64_t k, int d, const float* scores)
     if (e != d) other = std::max(other, scores[e]);
   report.top_sum[d] += std::clamp(scores[d] - scores[widest], -settings.whole_clip, settings.whole_clip);
   report.top_lead[d] += scores[d] - other;
-  ++report.top_pairs[d];
   if (report.top_sum[d] < report.top_sum_low[d]) {
     report.top_sum_low[d] = report.top_sum[d];
     report.top_low_at[d] = k;
@@ -599,20 +604,12 @@ void open_top_watch(PairReport& report, std::uint64_t pairs) {
   OffsetScores scores;
   score_offsets(report, 0, pairs, scores);
   const float* as_written = scores[widest];
-  float lead = 0;
-  for (std::uint64_t k = 0; k < pairs; ++k) {
-    float other = -1e30f;
-    for (int d = 0; d <= 2 * widest; ++d)
-      if (d != widest) other = std::max(other, scores[d][k]);
-    lead += as_written[k] - other;
-  }
-  if (lead >= settings.top_clear * static_cast<float>(pairs)) return;
+  if (lead_over_others(scores, widest, widest, 0, pairs) >= settings.top_clear * static_cast<float>(pairs)) return;
   std::uint64_t latest = std::min<std::uint64_t>(settings.start_again_from, pairs - 1);
   for (auto& sums : report.top_history) std::fill(std::begin(sums), std::end(sums), 0.0f);
   for (int d = 0; d <= 2 * widest; ++d) {
     report.top_sum[d] = report.top_lead[d] = report.top_sum_low[d] = report.top_lead_low[d] = 0;
     report.top_low_at[d] = 0;
-    report.top_pairs[d] = 0;
     if (d == widest) continue;
     std::uint64_t from = shift_place(settings, as_written, scores[d], pairs, latest);
     if (!fill_finding(report, report.top_findings[d], from, report.offset, report.offset + d - widest))
@@ -636,7 +633,7 @@ bool top_shift_sure(const PairReport& report, int d) {
   if (report.top_sum_low[d] < -settings.top_late_dip &&
       report.top_low_at[d] > report.top_from[d] + settings.start_again_from)
     return false;
-  float pairs = static_cast<float>(report.top_pairs[d]);
+  float pairs = static_cast<float>(report.top_next - report.top_from[d]);  // weighed for the offset
   // Pairs that match the new offset better than any other, from the top.
   if (report.top_lead_low[d] >= -settings.top_dip && report.top_lead[d] > settings.top_lead_sure &&
       report.top_lead[d] >= settings.top_lead_rate * pairs)
@@ -726,7 +723,7 @@ void judge_end(PairReport& report, bool one_side_left) {
 // Samples the pairs whose translations near them have all come: how well
 // each matches the best of them, and whether clearly.
 void take_samples(PairReport& report) {
-  int widest = std::clamp(report.settings.start_offsets, 1, 8);
+  int widest = start_widest(report.settings);
   while (report.next_sample < std::min(report.original.count, sample_limit) &&
          static_cast<std::int64_t>(report.next_sample) + report.offset + widest + 1 <
              static_cast<std::int64_t>(report.translation.count)) {

@@ -277,15 +277,14 @@ struct PairReport {
   // The pairs from the top, weighed on at each offset while the start is
   // open; for each offset, where its shift would begin (and the finding,
   // ready, as the texts there go), its evidence summed from there (with no
-  // margin: texts that tell nothing count nothing), how much better the
-  // pairs matched at it than at any other, and over how many pairs.
+  // margin: texts that tell nothing count nothing), and how much better the
+  // pairs matched at it than at any other.
   bool top_open = false;
   std::uint64_t top_next = 0;   // the next pair it weighs
   std::uint64_t top_units = 0;  // the pairs it weighed, counted as top_most counts them
   std::uint64_t top_from[2 * 8 + 1] = {};
   Finding top_findings[2 * 8 + 1];
   float top_sum[2 * 8 + 1] = {}, top_lead[2 * 8 + 1] = {};
-  std::uint64_t top_pairs[2 * 8 + 1] = {};
   // The lowest either sum has been, and the pair where the evidence was: a
   // shift from the top never fell far.
   float top_sum_low[2 * 8 + 1] = {}, top_lead_low[2 * 8 + 1] = {};
