@@ -29,7 +29,8 @@ also given without the iso_* ones, and without any of them.
 
 With --games the catalogs are game text from Debian's game-data packages
 instead, where they are installed (freeciv-data and minetest-data ship .mo
-files, lincity-ng-data and pingus-data .po files in the game's own order),
+files, lincity-ng-data and pingus-data .po files in the game's own order;
+freeciv's "?female:" qualifiers are dropped, as the game drops them),
 and the figures are given apart for the catalogs that are lists of short
 names (units, items, nations: most texts one to three words and nothing
 else) and for the rest (dialogue, help, descriptions). Without it those
@@ -88,6 +89,16 @@ def as_line(text):
     return text.replace(b"\n", b"\\n").replace(b"\r", b"\\r")
 
 
+QUALIFIER = re.compile(rb"^\?[^:\s]{1,24}:")
+
+
+def without_qualifier(text):
+    """Freeciv's msgids tell apart alike texts by a leading "?female:" or
+    "?plural:", which the game drops before showing them (as gettext's
+    context): the text a translator sees has none."""
+    return QUALIFIER.sub(b"", text)
+
+
 def passed_over(line):
     return not line or line[0] == 0x2F or line[0] <= 0x0D
 
@@ -110,6 +121,8 @@ def read_catalog(path):
             continue
         original = as_line(data[original_at:original_at + original_size])
         translation = as_line(data[translation_at:translation_at + translation_size])
+        if os.path.basename(path).startswith("freeciv"):
+            original, translation = without_qualifier(original), without_qualifier(translation)
         if (passed_over(original) or passed_over(translation) or original.startswith(b"!!!")
                 or b"\x1a" in original or b"\x1a" in translation):
             continue
@@ -328,7 +341,7 @@ def main():
     parser.add_argument("--games", action="store_true", help="game text from Debian's game-data packages")
     parser.add_argument("--swaps", action="store_true",
                         help="two texts swapped, or one moved two or three places: a shift line and a right-again note")
-    parser.add_argument("-v", action="store_true", help="list the slips missed or placed far")
+    parser.add_argument("-v", action="store_true", help="list the slips missed, placed far, or whose note is wrong")
     args = parser.parse_args()
     linemend = os.path.abspath(args.linemend)
     if args.games:
@@ -446,9 +459,11 @@ def evaluate(linemend, found, args):
                    100.0 * sum(e is not None and abs(e) <= 2 for e, _ in rest) / len(rest),
                    100.0 * sum(n for _, n in rest) / len(rest)))
     if args.v:
-        for kind, error, path, wrong, _ in results:
+        for kind, error, path, wrong, noted in results:
             if error is None or abs(error) > 2:
                 print("  %s at text %d of %s: %s" % (kind, wrong, path, "missed" if error is None else "%+d" % error))
+            elif not noted and not args.swaps:
+                print("  %s at text %d of %s: located, the note wrong" % (kind, wrong, path))
         for path, _, shifts in cleans:
             if shifts:
                 print("  false alarm: %s" % path)
