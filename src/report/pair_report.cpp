@@ -5,6 +5,7 @@
 #include "report/pair_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -156,6 +157,45 @@ void start_whole_judging(PairReport& report, std::uint64_t from) {
   report.idle_pairs = 0;
 }
 
+// Whether texts `a` and `b` of `side` are the same, as far as the bytes
+// held tell.
+bool same_text(ReportSide& side, std::int64_t a, std::int64_t b) {
+  ReportText* first = held(side, a);
+  ReportText* second = held(side, b);
+  return first != nullptr && second != nullptr &&
+         quick_of_text(*first).log_length == quick_of_text(*second).log_length &&
+         bytes_of(first) == bytes_of(second);
+}
+
+// Where a shift of `step` (1 or -1) from `old_offset` that the scores place
+// at pair `since` begins, when a text written twice in a row near it tells
+// better: at the pair of the second copy, on the side that gained a text
+// (the translation for +1). The copy must not match its original, and the
+// text after it must; two texts alike translated alike are not a copy.
+// Only pairs from `low` to `high` count.
+std::uint64_t doubled_place(PairReport& report, std::int64_t old_offset, std::int64_t step,
+                            std::uint64_t since, std::uint64_t low, std::uint64_t high) {
+  bool translation = step > 0;
+  ReportSide& side = translation ? report.translation : report.original;
+  ReportSide& other_side = translation ? report.original : report.translation;
+  std::int64_t here = translation ? old_offset : 0, there = translation ? 0 : old_offset;
+  std::uint64_t found = since, distance = UINT64_MAX;
+  std::uint64_t from = std::max({low, since > 6 ? since - 6 : 0, std::uint64_t{1}});
+  for (std::uint64_t p = from; p <= std::min(high, since + 6); ++p) {
+    std::int64_t at = static_cast<std::int64_t>(p);
+    std::uint64_t away = p > since ? p - since : since - p;
+    if (away >= distance || !same_text(side, at + here - 1, at + here) ||
+        same_text(other_side, at + there - 1, at + there))
+      continue;
+    float as_written = whole_score(report, at, at + old_offset);
+    if (as_written < 0 && whole_score(report, at, at + old_offset + step) > as_written + 2.0f) {
+      found = p;
+      distance = away;
+    }
+  }
+  return found;
+}
+
 // Fills `finding` for a change at pair `pair`, to `offset` from
 // `old_offset`; false when the pair's texts are not held (which cannot
 // happen: pairs are held near their judging).
@@ -194,13 +234,9 @@ bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std:
   // The originals match earlier translations: this original's translation
   // is missing, unless the original holds a text twice just here.
   for (std::int64_t k = at - 1; k <= at + 1; ++k) {
-    ReportText* first = held(report.original, k);
-    ReportText* second = held(report.original, k + 1);
-    if (first != nullptr && second != nullptr &&
-        quick_of_text(*first).log_length == quick_of_text(*second).log_length &&
-        bytes_of(first) == bytes_of(second)) {
+    if (same_text(report.original, k, k + 1)) {
       finding.direction = Direction::original_extra;
-      finding.direction_line = second->line;
+      finding.direction_line = held(report.original, k + 1)->line;
       return true;
     }
   }
@@ -254,16 +290,22 @@ void take_top_shift(PairReport& report, int d) {
   report.quick_next = report.top_next;
 }
 
+// How far before the pair where the evidence for a shift began the shift
+// may have begun: pairs that tell nothing (texts alike at either offset)
+// may come between.
+constexpr std::uint64_t start_reach = 30;
+
 // Where the shift to offset number `which` that began near `start` begins:
 // the first pair of those after which the pairs match at the new offset, a
 // pair or two between them matching on neither, that fits the scores best.
 std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
-  std::uint64_t low = std::max(report.whole_from, start > 8 ? start - 8 : 0);
+  std::uint64_t low = std::max(report.whole_from, start > start_reach + 2 ? start - start_reach - 2 : 0);
   auto as_written = [&](std::uint64_t k) { return report.history[k & window_mask].as_written; };
   auto other = [&](std::uint64_t k) { return report.history[k & window_mask].other[which]; };
   float best = -1e30f;
   std::uint64_t found = start;
-  std::uint64_t first = std::max(low, start > 6 ? start - 6 : 0), end = std::min(last, start + 4);
+  std::uint64_t first = std::max(low, start > start_reach ? start - start_reach : 0),
+                end = std::min(last, start + 4);
   for (std::uint64_t r = first; r <= end; ++r) {
     for (std::uint64_t unmatched = 0; unmatched <= 2 && r + unmatched <= last + 1; ++unmatched) {
       float fit = 0;
@@ -364,6 +406,30 @@ float whole_gain(const ReportSettings& settings, const JudgedPair& judged, int w
                     settings.whole_clip);
 }
 
+// The neighbouring offset a sure shift at pair `i` goes to: `sure`, unless
+// the other has evidence too and matches better, pair by pair, where the
+// evidence for either began; -1 while the two are too close to tell, for up
+// to rival_pairs pairs while more pairs come. Texts that take turns (a
+// title, then its description) fit both neighbours of the right offset
+// alike, and one pair counts at most whole_clip for either.
+constexpr std::uint64_t rival_pairs = 16;
+
+int stronger_neighbour(PairReport& report, int sure, std::uint64_t i) {
+  const ReportSettings& settings = report.settings;
+  int rival = 1 - sure;
+  if (report.whole_sum[rival] <= settings.sure / 2) return sure;
+  std::uint64_t from = std::max(report.whole_from, std::min(report.whole_start[0], report.whole_start[1]));
+  float lead = 0;
+  for (std::uint64_t k = from; k <= i; ++k) {
+    const JudgedPair& judged = report.history[k & window_mask];
+    lead += std::clamp(judged.other[rival] - judged.other[sure], -settings.whole_clip, settings.whole_clip);
+  }
+  std::int64_t furthest = static_cast<std::int64_t>(i) + report.offset + 2;  // the next pair's, one ahead
+  bool more = i + 1 < report.original.count && furthest < static_cast<std::int64_t>(report.translation.count);
+  if (more && std::fabs(lead) < settings.whole_clip && i < from + rival_pairs) return -1;
+  return lead > 0 && matched_before(report, report.whole_start[rival]) ? rival : sure;
+}
+
 // Judges pair `i` by the whole signatures; true when a shift was found.
 bool judge_whole(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
@@ -386,8 +452,14 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
       }
     }
   }
+  bool undecided = false;
+  if (sure >= 0) {
+    sure = stronger_neighbour(report, sure, i);
+    undecided = sure < 0;
+  }
   if (sure >= 0) {
     std::uint64_t since = shift_start(report, sure, report.whole_start[sure], i);
+    since = doubled_place(report, report.offset, offsets[sure], since, report.whole_from, i);
     if (report.top_open) {
       // A shift found on the way began at the top when the pairs before
       // it, from the top, lean to its offset too.
@@ -415,7 +487,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
       evidence || i < report.fall_from ? 0 : report.idle_pairs + 1;
   // A stretch that neither comes to a shift nor dies down in a window's
   // length ends too: the quick judging may call it again.
-  if (report.idle_pairs > settings.idle || i - report.whole_from >= report_window / 2)
+  if (!undecided && (report.idle_pairs > settings.idle || i - report.whole_from >= report_window / 2))
     report.judging_whole = false;
   return false;
 }
@@ -569,6 +641,9 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
   }
   std::int64_t best_offset = base + best_d - widest;
   best_from = shift_place(settings, as_written, scores[best_d], pairs, best_from);
+  if (best_d == widest + 1 || best_d == widest - 1)
+    best_from =
+        doubled_place(report, base, best_d - widest, first + best_from, first, first + pairs - 1) - first;
   float lead = lead_over_others(scores, widest, best_d, best_from, pairs);
   if (lead < lead_bar * static_cast<float>(pairs - best_from)) return false;
   record_finding(report, first + best_from, base, best_offset);

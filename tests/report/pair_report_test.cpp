@@ -94,6 +94,11 @@ TEST(PairReportTest, TextsThatHaveNothingToDoWithEachOtherGiveNoFinding) {
   EXPECT_TRUE(report_on(files).findings.empty());
 }
 
+// Where text `k` (0-based) of `texts` is.
+std::vector<std::string>::iterator at(std::vector<std::string>& texts, std::size_t k) {
+  return texts.begin() + static_cast<long>(k);
+}
+
 // A translator's slip at text `at` (0-based) of one file.
 enum class Slip {
   translation_lost,
@@ -217,6 +222,107 @@ TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
   // Pairs match again from original 72 (text 71) on, the inserted text before it.
   EXPECT_LE(std::labs(static_cast<long>(again[0].original_line) - 72), 2);
   EXPECT_LT(shifts[0].original_line, again[0].original_line);
+}
+
+// Texts that take turns, a title and then its description, as a game's
+// levels are: a slip shifts the pairs by one, while the offset the other
+// way pairs titles with titles too. The shift goes the right way, also
+// among the last texts.
+TEST(PairReportTest, ASlipAmongTitlesAndDescriptionsShiftsTheRightWay) {
+  std::uint32_t seed = 2024;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  // Made-up words, a translation's a little longer, in sentences alike.
+  auto text = [&next](std::size_t words, bool sentence, std::string& translation) {
+    std::string original;
+    translation.clear();
+    for (std::size_t w = 0; w < words; ++w) {
+      std::size_t size = 2 + next(8);
+      std::string word(size, 'a'), translated(size + next(3), 'e');
+      for (char& letter : word) letter = static_cast<char>('a' + next(26));
+      for (char& letter : translated) letter = static_cast<char>('a' + next(26));
+      if (w == 0 || !sentence) word[0] = translated[0] = static_cast<char>(word[0] - 'a' + 'A');
+      original += (w == 0 ? "" : " ") + word;
+      translation += (w == 0 ? "" : " ") + translated;
+    }
+    if (sentence) original += ".", translation += ".";
+    return original;
+  };
+  Files files;
+  for (int level = 0; level < 60; ++level) {
+    std::string translation;
+    files.original.push_back(text(1 + next(3), false, translation));
+    files.translation.push_back(translation);
+    files.original.push_back(text(12 + next(16), true, translation));
+    files.translation.push_back(translation);
+  }
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  std::vector<std::size_t> places;
+  for (std::size_t at = 20; at < 70; ++at) places.push_back(at);
+  places.insert(places.end(), {110, 111});
+  for (Slip slip : {Slip::translation_lost, Slip::translation_doubled}) {
+    for (std::size_t at : places) {
+      Files slipped = files;
+      std::size_t first_wrong = make_slip(slipped, slip, at);
+      std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+      ASSERT_FALSE(shifts.empty()) << "slip " << static_cast<int>(slip) << " at " << at;
+      EXPECT_EQ(shifts[0].lost_on_original, slip == Slip::translation_doubled)
+          << "slip " << static_cast<int>(slip) << " at " << at;
+      EXPECT_NEAR(static_cast<double>(shifts[0].original_line), static_cast<double>(first_wrong + 1), 2.0)
+          << "slip " << static_cast<int>(slip) << " at " << at;
+    }
+  }
+}
+
+// A translation written twice just after texts alike, whose pairs tell
+// little where they are: the shift is named at the copy. Two originals
+// alike translated alike are no copy.
+TEST(PairReportTest, ATextWrittenTwiceIsNamedAtTheCopy) {
+  Files files = unchanged();
+  const char* alike[][2] = {
+      {"Set the address of the data segment", "Adresse des Datensegments setzen"},
+      {"Set the address of the rodata segment", "Adresse des Rodata-Segments setzen"},
+      {"Set the address of the text segment", "Adresse des Textsegments setzen"},
+      {"Set the address of the bss segment", "Adresse des BSS-Segments setzen"},
+      {"Set the address of the tbss segment", "Adresse des TBSS-Segments setzen"},
+  };
+  for (std::size_t k = std::size(alike); k-- > 0;) {
+    files.original.insert(at(files.original, 50), alike[k][0]);
+    files.translation.insert(at(files.translation, 50), alike[k][1]);
+  }
+  // Two originals alike, translated alike, just before.
+  files.original.insert(at(files.original, 48), {"Could not read the file", "Could not read the file."});
+  files.translation.insert(at(files.translation, 48), 2, "Die Datei konnte nicht gelesen werden");
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  for (std::size_t copy : {52, 56}) {
+    Files doubled = files;
+    doubled.translation.insert(at(doubled.translation, copy), doubled.translation[copy]);
+    for (std::size_t batch : {1, 256}) {
+      std::vector<Finding> shifts = of_kind(report_on(doubled, batch), FindingKind::shift);
+      ASSERT_EQ(shifts.size(), 1u);
+      EXPECT_TRUE(shifts[0].lost_on_original);
+      EXPECT_NEAR(static_cast<double>(shifts[0].original_line), static_cast<double>(copy + 2), 1.0)
+          << "the copy of text " << copy << ", batches of " << batch;
+    }
+  }
+}
+
+// A text lost just before texts that tell nothing either way (the same
+// pair over and over): the evidence begins only after them, but the shift
+// is named where it began.
+TEST(PairReportTest, ASlipBeforeTextsThatTellNothingIsNamedWhereItBegan) {
+  Files files = unchanged();
+  files.original.insert(at(files.original, 41), 16, "Ready");
+  files.translation.insert(at(files.translation, 41), 16, "Bereit");
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  files.translation.erase(at(files.translation, 40));
+  for (std::size_t batch : {1, 256}) {
+    std::vector<Finding> shifts = of_kind(report_on(files, batch), FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(shifts[0].original_line), 41.0, 2.0) << "batches of " << batch;
+  }
 }
 
 TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
