@@ -759,6 +759,28 @@ void watch_top(PairReport& report, bool last) {
   }
 }
 
+// Pairs the quick judging takes at a time; the usual score and the length
+// ratio are those of the last block, or of all the pairs so far at the start.
+constexpr std::uint64_t quick_block = 64;
+
+// Takes the first pairs' own length ratio for the file's, before any of
+// them is judged: translations into another script may be twice as long in
+// bytes or more.
+void take_first_step(PairReport& report) {
+  std::uint64_t pairs =
+      std::min<std::uint64_t>({quick_block, report.original.count, report.translation.count});
+  int step_sum = 0;
+  int counted = 0;
+  for (std::uint64_t k = 0; k < pairs; ++k) {
+    ReportText* original = held(report.original, static_cast<std::int64_t>(k));
+    ReportText* translation = held(report.translation, static_cast<std::int64_t>(k));
+    if (original == nullptr || translation == nullptr) continue;
+    step_sum += quick_of_text(*translation).log_length - quick_of_text(*original).log_length;
+    ++counted;
+  }
+  if (counted > 0) report.mean_step = step_sum / counted;
+}
+
 // Judges the first pairs, once their texts and those of the offsets weighed
 // have come, or when there are no more, before anything is taken for right.
 void judge_start(PairReport& report, bool last) {
@@ -767,6 +789,7 @@ void judge_start(PairReport& report, bool last) {
   std::uint64_t needed = longest + static_cast<std::uint64_t>(settings.start_offsets) + 1;
   if (!last && (report.original.count < needed || report.translation.count < needed)) return;
   report.started = true;
+  take_first_step(report);
   std::uint64_t pairs =
       std::min<std::uint64_t>({settings.start_pairs, most_start_pairs, report.original.count});
   bool found = judge_window(report, 0, pairs, 8, settings.start_sure, settings.start_lead);
@@ -828,10 +851,6 @@ void take_samples(PairReport& report) {
       report.stretch_matched = true;
   }
 }
-
-// Pairs the quick judging takes at a time; the usual score and the length
-// ratio are those of the last block, or of all the pairs so far at the start.
-constexpr std::uint64_t quick_block = 64;
 
 // While the whole judging rests, one pair in this many is scored.
 constexpr std::uint64_t resting_stride = 8;
@@ -1000,14 +1019,6 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
                              const KeptLine* translations, std::uint64_t count) {
   count = std::min(count, quick_block - report.pairs_seen % quick_block);
   bool starting = report.pairs_seen < quick_block;
-  if (report.pairs_seen == 0) {
-    // The first pairs of all: their own length ratio is the file's.
-    int step_sum = 0;
-    for (std::uint64_t k = 0; k < count; ++k)
-      step_sum += rough_quick_signature(translations[k].text).log_length -
-                  rough_quick_signature(originals[k].text).log_length;
-    report.mean_step = step_sum / static_cast<int>(count);
-  }
   if (first + count <= report.quiet_until) {
     // Nothing is looked for while the whole judging rests: a sample keeps
     // the usual score and ratio, and grows the budget for all the pairs.

@@ -345,37 +345,63 @@ TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
 // A slip among the first texts, or a title line at the top of either file:
 // every pair is wrong from the first, which is judged before anything is
 // taken for right.
+// The same when the translation is in another script, its texts about
+// twice as long in bytes: the file's own length ratio is taken before the
+// first pairs are judged.
 TEST(PairReportTest, ASlipAtTheTopIsFoundFromTheFirstPair) {
   const std::string title = "Traduit par M. Keller, version 2";
-  for (Slip slip : {Slip::translation_lost, Slip::translation_doubled, Slip::translations_joined,
-                    Slip::translation_split, Slip::original_lost}) {
-    for (std::size_t at = 0; at < 5; ++at) {
-      Files files = unchanged();
-      std::size_t first_wrong = make_slip(files, slip, at);
-      for (std::size_t batch : {1, 256}) {
-        SCOPED_TRACE("slip " + std::to_string(static_cast<int>(slip)) + " at " + std::to_string(at) +
-                     ", batches of " + std::to_string(batch));
-        Found found = report_on(files, batch);
-        std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
-        ASSERT_EQ(shifts.size(), 1u);
-        // Two of the menu names (texts 1 to 4) joined still half match the
-        // next: such a join may be named a text later.
-        long near = slip == Slip::translations_joined ? 3 : 2;
-        EXPECT_LE(std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(first_wrong)), near);
+  for (bool cyrillic : {false, true}) {
+    Files base = unchanged();
+    if (cyrillic) {
+      // Each Latin letter of the translations as a Cyrillic one (two bytes).
+      for (std::string& text : base.translation) {
+        std::string spelt;
+        for (char c : text) {
+          if (c >= 'a' && c <= 'z') {
+            int code = 0x430 + (c - 'a');
+            spelt += static_cast<char>(0xC0 | (code >> 6));
+            spelt += static_cast<char>(0x80 | (code & 0x3F));
+          } else {
+            spelt += c;
+          }
+        }
+        text = spelt;
       }
     }
-  }
-  for (bool in_original : {false, true}) {
-    SCOPED_TRACE(in_original ? "a title in the original" : "a title in the translation");
-    Files files = unchanged();
-    std::vector<std::string>& side = in_original ? files.original : files.translation;
-    side.insert(side.begin(), title);
-    std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
-    ASSERT_EQ(shifts.size(), 1u);
-    EXPECT_EQ(shifts[0].original_line, 1u);
-    // The title is the text to look at.
-    EXPECT_EQ(shifts[0].direction, in_original ? Direction::translation_missing : Direction::translation_extra);
-    EXPECT_EQ(shifts[0].direction_line, 1u);
+    SCOPED_TRACE(cyrillic ? "translations in Cyrillic letters" : "translations in Latin letters");
+    for (Slip slip : {Slip::translation_lost, Slip::translation_doubled, Slip::translations_joined,
+                      Slip::translation_split, Slip::original_lost}) {
+      for (std::size_t at = 0; at < 5; ++at) {
+        Files files = base;
+        std::size_t first_wrong = make_slip(files, slip, at);
+        for (std::size_t batch : {1, 256}) {
+          SCOPED_TRACE("slip " + std::to_string(static_cast<int>(slip)) + " at " + std::to_string(at) +
+                       ", batches of " + std::to_string(batch));
+          Found found = report_on(files, batch);
+          std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+          ASSERT_EQ(shifts.size(), 1u);
+          // Two of the menu names (texts 1 to 4) joined still half match the
+          // next: such a join may be named a text later.
+          long near = slip == Slip::translations_joined ? 3 : 2;
+          EXPECT_LE(
+              std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(first_wrong)),
+              near);
+        }
+      }
+    }
+    for (bool in_original : {false, true}) {
+      SCOPED_TRACE(in_original ? "a title in the original" : "a title in the translation");
+      Files files = base;
+      std::vector<std::string>& side = in_original ? files.original : files.translation;
+      side.insert(side.begin(), title);
+      std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+      ASSERT_EQ(shifts.size(), 1u);
+      EXPECT_EQ(shifts[0].original_line, 1u);
+      // The title is the text to look at.
+      EXPECT_EQ(shifts[0].direction,
+                in_original ? Direction::translation_missing : Direction::translation_extra);
+      EXPECT_EQ(shifts[0].direction_line, 1u);
+    }
   }
 }
 
