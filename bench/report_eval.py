@@ -89,13 +89,14 @@ def as_line(text):
     return text.replace(b"\n", b"\\n").replace(b"\r", b"\\r")
 
 
-QUALIFIER = re.compile(rb"^\?[^:\s]{1,24}:")
+QUALIFIER = re.compile(rb"^\?[^:]{1,48}:")
 
 
 def without_qualifier(text):
-    """Freeciv's msgids tell apart alike texts by a leading "?female:" or
-    "?plural:", which the game drops before showing them (as gettext's
-    context): the text a translator sees has none."""
+    """Freeciv's msgids tell apart alike texts by a leading "?female:",
+    "?plural:" or "?Trade surplus [short]:", which the game drops before
+    showing them (as gettext's context): the text a translator sees has
+    none."""
     return QUALIFIER.sub(b"", text)
 
 
