@@ -26,6 +26,12 @@ constexpr std::int64_t most_offset = 64;    // further than this, the texts held
 // they matched.
 constexpr std::uint64_t pairs_before_checked = 16;
 
+// How many times a stretch may begin again `back` pairs further back, as far
+// as the texts are held, when its very first pairs are shifted already
+// (texts alike in every quick feature, such as a row of numbered key names,
+// hide a fall for a while).
+constexpr std::uint64_t most_reach_back = 3;
+
 // The quick features' odds by the parts of two quick signatures, and the
 // length odds by the length step itself, within the steps they tell apart;
 // in whole numbers of 1/64 of the odds' unit, for the quick judging.
@@ -430,6 +436,19 @@ int stronger_neighbour(PairReport& report, int sure, std::uint64_t i) {
   return lead > 0 && matched_before(report, report.whole_start[rival]) ? rival : sure;
 }
 
+// A shift sure from the first pairs of the stretch, before which too few
+// pairs were judged to tell whether they matched: the stretch begins again
+// further back, unless it may not. True when it does.
+bool reach_back(PairReport& report, std::uint64_t start) {
+  std::uint64_t earliest = std::max(report.original.bytes_from + 1, report.offset_since);
+  if (start >= report.whole_from + 4 || report.whole_from <= earliest || report.reached_back >= most_reach_back)
+    return false;
+  ++report.reached_back;
+  std::uint64_t back = report.settings.back;
+  start_whole_judging(report, report.whole_from > back ? report.whole_from - back : 0);
+  return true;
+}
+
 // Judges pair `i` by the whole signatures; true when a shift was found.
 bool judge_whole(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
@@ -447,7 +466,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
       if (matched_before(report, report.whole_start[which])) {
         sure = which;
       } else {
-        rest_whole_judging(report, i);
+        if (!reach_back(report, report.whole_start[which])) rest_whole_judging(report, i);
         return false;
       }
     }
@@ -528,8 +547,9 @@ void judge_whole_pairs(PairReport& report, bool last) {
     }
     if (judge_whole(report, i)) continue;
     // The pairs judged again before the fall must have matched, or there
-    // is nothing to look for.
-    if (i + 1 == std::min(report.whole_from + pairs_before_checked, report.drop_start) &&
+    // is nothing to look for (unless the stretch began again further back).
+    if (report.whole_next == i + 1 &&
+        i + 1 == std::min(report.whole_from + pairs_before_checked, report.drop_start) &&
         i + 1 >= report.whole_from + 4) {
       float lead = lead_before(report, i + 1);
       if (lead < report.settings.matched_lead) {
@@ -956,6 +976,7 @@ void call_whole_judging(PairReport& report, std::uint64_t i) {
     return;
   }
   start_whole_judging(report, report.drop_start);
+  report.reached_back = 0;
   report.checking = true;
   report.fall_from = report.whole_from;
   report.check_end = report.whole_from + report.settings.check;

@@ -265,6 +265,7 @@ struct PairReport {
   float whole_sum[2] = {};       // whole evidence for offsets -1 and +1
   std::uint64_t whole_start[2] = {};
   std::uint64_t idle_pairs = 0;
+  std::uint64_t reached_back = 0;  // times this stretch began again further back
   // The whole judging's budget: each pair taken adds what it counts, each
   // pair judged whole takes whole_share times that.
   std::int64_t whole_budget = 0;

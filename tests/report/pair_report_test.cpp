@@ -325,6 +325,31 @@ TEST(PairReportTest, ASlipBeforeTextsThatTellNothingIsNamedWhereItBegan) {
   }
 }
 
+// A text lost early in a long run of texts alike in length and ends, told
+// apart by their numbers only (a game's numbered key names): the quick
+// scores fall only where the run ends, some way past the stretch the whole
+// judging goes back to, which is shifted from its first pair; the judging
+// goes further back, to the pairs that matched (as far as the texts are
+// held: here they all come in one batch).
+TEST(PairReportTest, ASlipEarlyInARunOfAlikeTextsIsFoundWhereItBegan) {
+  Files files = unchanged();
+  std::vector<std::string> keys, translated;
+  for (int n = 10; n < 70; ++n) {
+    keys.push_back("Key for selecting the " + std::to_string(n) + "th hotbar slot.");
+    translated.push_back("Taste für den " + std::to_string(n) + ". Platz der Leiste.");
+  }
+  files.original.insert(at(files.original, 40), keys.begin(), keys.end());
+  files.translation.insert(at(files.translation, 40), translated.begin(), translated.end());
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  files.translation.erase(at(files.translation, 45));
+  for (std::size_t batch : {256, 1000}) {
+    std::vector<Finding> shifts = of_kind(report_on(files, batch), FindingKind::shift);
+    ASSERT_EQ(shifts.size(), 1u) << "batches of " << batch;
+    EXPECT_NEAR(static_cast<double>(shifts[0].original_line), 46.0, 2.0) << "batches of " << batch;
+    EXPECT_EQ(shifts[0].direction, Direction::translation_missing);
+  }
+}
+
 TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
   // Twelve copies of the messages, a translation lost in each: the shifts
   // add up, so the pairs never match again.
