@@ -18,6 +18,22 @@ bool count_to_end(LineSource& source, bool to_marker, std::uint64_t& texts) {
   return !read_failed(source);
 }
 
+// A text passed over a little further from shift number `index` than its
+// note looks, in the file that lost a text and not in the other (lines both
+// files pass over, such as paths, are no lost text), moves the shift to it:
+// the scores of texts that tell little place a shift only roughly.
+std::optional<PassedOverText> place_at_passed_over(PairReport& report, std::size_t index,
+                                                   const LineSource& lost, const LineSource& other) {
+  const Finding& finding = report.findings[index];
+  LineStretch reach = shift_reach(report, finding, true);
+  std::optional<PassedOverText> text = passed_over_nearest(lost, reach.after, reach.before, finding.look_near);
+  if (!text) return text;
+  LineStretch other_reach = shift_reach(report, finding, false);
+  if (passed_over_between(other, other_reach.after, other_reach.before)) return std::nullopt;
+  if (!move_shift(report, index, text->number)) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 std::size_t annotate_findings(PairReport& report, std::size_t annotated, const LineSource& original,
@@ -28,6 +44,8 @@ std::size_t annotate_findings(PairReport& report, std::size_t annotated, const L
     const LineSource& lost = finding.lost_on_original ? original : translation;
     finding.note = passed_over_between(lost, finding.look_after, finding.look_near);
     if (!finding.note) finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
+    if (!finding.note)
+      finding.note = place_at_passed_over(report, annotated, lost, finding.lost_on_original ? translation : original);
     // A text of the original passed over: the original lost it, not the
     // translation that gained one.
     if (finding.note && finding.direction == Direction::translation_extra)

@@ -327,6 +327,24 @@ bool looks_like_passed_over_text(std::string_view line) {
   return line[0] == '\t' || (line[0] == '/' && line[1] != '/' && line[1] != '*');
 }
 
+std::optional<PassedOverText> passed_over_nearest(const LineSource& source, std::uint64_t after,
+                                                  std::uint64_t before, std::uint64_t near) {
+  std::size_t oldest =
+      source.passed_over_count > passed_over_kept ? source.passed_over_count - passed_over_kept : 0;
+  std::optional<PassedOverText> nearest;
+  std::uint64_t distance = UINT64_MAX;
+  for (std::size_t i = source.passed_over_count; i > oldest; --i) {
+    const PassedOverText& text = source.passed_over[(i - 1) % passed_over_kept];
+    if (text.number <= after) break;  // they are remembered in order
+    std::uint64_t away = text.number > near ? text.number - near : near - text.number;
+    if (text.number < before && away < distance) {
+      nearest = text;
+      distance = away;
+    }
+  }
+  return nearest;
+}
+
 std::optional<PassedOverText> passed_over_between(const LineSource& source, std::uint64_t after,
                                                   std::uint64_t before) {
   std::size_t oldest =

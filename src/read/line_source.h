@@ -128,6 +128,11 @@ bool looks_like_passed_over_text(std::string_view line);
 std::optional<PassedOverText> passed_over_between(const LineSource& source, std::uint64_t after,
                                                   std::uint64_t before);
 
+// Of the passed-over texts the source remembers with a number after `after`
+// and before `before`, the one nearest line `near`, if any.
+std::optional<PassedOverText> passed_over_nearest(const LineSource& source, std::uint64_t after,
+                                                  std::uint64_t before, std::uint64_t near);
+
 // Releases the file and the memory, keeping what the source learnt (its
 // error among it); yields the error closing reported, if any.
 SystemError close(LineSource& source);

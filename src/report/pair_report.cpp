@@ -202,39 +202,51 @@ std::uint64_t doubled_place(PairReport& report, std::int64_t old_offset, std::in
   return found;
 }
 
+// The line of text `index` of the side while the report remembers it, its
+// bytes held or not; 0 when it does not.
+std::uint64_t line_of(const ReportSide& side, std::int64_t index) {
+  if (index < 0 || static_cast<std::uint64_t>(index) >= side.count) return 0;
+  std::uint64_t at = static_cast<std::uint64_t>(index);
+  if (in_batch(side, index)) return side.batch[at - side.batch_from].number;
+  const ReportText& text = side.texts[at & window_mask];
+  return text.index == at ? text.line : 0;
+}
+
 // Fills `finding` for a change at pair `pair`, to `offset` from
-// `old_offset`; false when the pair's texts are not held (which cannot
-// happen: pairs are held near their judging).
+// `old_offset`; false when the report no longer knows the pair's lines
+// (which cannot happen: pairs are held near their judging).
 bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std::int64_t old_offset,
                   std::int64_t offset) {
   bool shift = offset != 0;
   std::int64_t at = static_cast<std::int64_t>(pair);
-  const ReportText* original = held(report.original, at);
-  const ReportText* translation = held(report.translation, at);
-  if (original == nullptr || translation == nullptr) return false;
+  std::uint64_t original_line = line_of(report.original, at);
+  std::uint64_t translation_line = line_of(report.translation, at);
+  if (original_line == 0 || translation_line == 0) return false;
   finding = Finding{};
   finding.kind = shift ? FindingKind::shift : FindingKind::aligned_again;
-  finding.original_line = original->line;
-  finding.translation_line = translation->line;
+  finding.original_line = original_line;
+  finding.translation_line = translation_line;
+  finding.pair = pair;
+  finding.old_offset = old_offset;
+  finding.offset = offset;
   // A text lost on the translation side makes the originals match earlier
   // translations; one lost on the original side (or gained on the other),
   // later ones. Where it was lost, a passed-over text may say why.
   finding.lost_on_original = offset > old_offset;
-  ReportSide& lost = finding.lost_on_original ? report.original : report.translation;
+  const ReportSide& lost = finding.lost_on_original ? report.original : report.translation;
   std::int64_t lost_at = at + (finding.lost_on_original ? 0 : old_offset);
-  const ReportText* after = held(lost, lost_at - 3);
-  const ReportText* near = held(lost, lost_at);
-  const ReportText* before = held(lost, lost_at + 2);
-  finding.look_after = after != nullptr ? after->line : 0;
-  finding.look_before = before != nullptr ? before->line : UINT64_MAX;
-  finding.look_near = near != nullptr ? near->line : finding.look_before;
+  std::uint64_t before = line_of(lost, lost_at + 2);
+  finding.look_after = line_of(lost, lost_at - 3);
+  finding.look_before = before != 0 ? before : UINT64_MAX;
+  std::uint64_t near = line_of(lost, lost_at);
+  finding.look_near = near != 0 ? near : finding.look_before;
   if (!shift) return true;
   if (finding.lost_on_original) {
     // The originals match later translations: the one at the old offset is
     // one too many.
-    const ReportText* extra = held(report.translation, at + old_offset);
+    std::uint64_t extra = line_of(report.translation, at + old_offset);
     finding.direction = Direction::translation_extra;
-    finding.direction_line = extra != nullptr ? extra->line : translation->line;
+    finding.direction_line = extra != 0 ? extra : translation_line;
     return true;
   }
   // The originals match earlier translations: this original's translation
@@ -242,12 +254,12 @@ bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std:
   for (std::int64_t k = at - 1; k <= at + 1; ++k) {
     if (same_text(report.original, k, k + 1)) {
       finding.direction = Direction::original_extra;
-      finding.direction_line = held(report.original, k + 1)->line;
+      finding.direction_line = line_of(report.original, k + 1);
       return true;
     }
   }
   finding.direction = Direction::translation_missing;
-  finding.direction_line = original->line;
+  finding.direction_line = original_line;
   return true;
 }
 
@@ -260,9 +272,12 @@ void keep_finding(PairReport& report, const Finding& finding) {
 
 // Records a finding: the pairs change at pair `pair`, to `offset` from
 // `old_offset`.
-void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset) {
+void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset,
+                    std::uint64_t places_that_fit = std::uint64_t{1} << passed_over_reach) {
   Finding finding;
-  if (fill_finding(report, finding, pair, old_offset, offset)) keep_finding(report, finding);
+  if (!fill_finding(report, finding, pair, old_offset, offset)) return;
+  finding.places_that_fit = places_that_fit;
+  keep_finding(report, finding);
 }
 
 // The offsets the first pairs are weighed at, either way.
@@ -325,6 +340,42 @@ std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t sta
     }
   }
   return found;
+}
+
+// How well a shift to offset number `which` at pair `r` fits the scores of
+// pairs `low` to `last`: those before it as written, a pair or two matching
+// on neither, the rest at the new offset.
+float place_fit(const PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last) {
+  float before = 0, best = -1e30f;
+  for (std::uint64_t k = low; k < r; ++k) before += report.history[k & window_mask].as_written;
+  for (std::uint64_t unmatched = 0; unmatched <= 2 && r + unmatched <= last + 1; ++unmatched) {
+    float fit = before + static_cast<float>(unmatched) * report.settings.unmatched;
+    for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += report.history[k & window_mask].other[which];
+    best = std::max(best, fit);
+  }
+  return best;
+}
+
+// How much worse than the best a place may fit and still be one that fits:
+// little, for a translator's notes on lines passed over are no lost texts.
+constexpr float place_margin = 2.0f;
+
+// The places within passed_over_reach of `since`, of pairs `low` to `last`,
+// that fit about as well as the best of them (Finding::places_that_fit).
+std::uint64_t places_that_fit(const PairReport& report, int which, std::uint64_t low, std::uint64_t since,
+                              std::uint64_t last) {
+  float fits[2 * passed_over_reach + 1];
+  float best = -1e30f;
+  std::uint64_t first = since > passed_over_reach ? since - passed_over_reach : 0;
+  for (std::uint64_t k = 0; k <= 2 * passed_over_reach; ++k) {
+    std::uint64_t r = first + k;
+    fits[k] = r < low || r > last ? -1e30f : place_fit(report, which, low, r, last);
+    best = std::max(best, fits[k]);
+  }
+  std::uint64_t places = 0;
+  for (std::uint64_t k = 0; k <= 2 * passed_over_reach; ++k)
+    if (fits[k] >= best - place_margin) places |= std::uint64_t{1} << (k + passed_over_reach - (since - first));
+  return places;
 }
 
 // How much better, on the average, the pairs before `start`, as far back as
@@ -494,7 +545,8 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     std::int64_t old_offset = report.offset;
     report.offset += offsets[sure];
     report.offset_since = since;
-    record_finding(report, report.offset_since, old_offset, report.offset);
+    record_finding(report, report.offset_since, old_offset, report.offset,
+                   places_that_fit(report, sure, report.whole_from, since, i));
     report.scored_from = report.scored_until = 0;  // the scores were at the old offset
     report.judging_whole = false;
     report.drop_sum = 0;
@@ -1159,6 +1211,41 @@ PairReportPointer create_pair_report(const ReportSettings& settings) {
       room += kept_bytes_room;
     }
   return report;
+}
+
+LineStretch shift_reach(const PairReport& report, const Finding& finding, bool lost) {
+  bool original = lost == finding.lost_on_original;
+  const ReportSide& side = original ? report.original : report.translation;
+  std::int64_t at = static_cast<std::int64_t>(finding.pair) + (original ? 0 : finding.old_offset);
+  std::int64_t reach = static_cast<std::int64_t>(passed_over_reach);
+  LineStretch stretch;
+  // The furthest texts whose lines are known, on either side of the place.
+  for (std::int64_t k = reach; k > 0 && stretch.after == 0; --k) stretch.after = line_of(side, at - k);
+  for (std::int64_t k = reach; k >= 0 && stretch.before == UINT64_MAX; --k)
+    if (std::uint64_t line = line_of(side, at + k)) stretch.before = line;
+  return stretch;
+}
+
+bool move_shift(PairReport& report, std::size_t index, std::uint64_t line) {
+  Finding& finding = report.findings[index];
+  const ReportSide& lost = finding.lost_on_original ? report.original : report.translation;
+  std::int64_t shift = finding.lost_on_original ? 0 : finding.old_offset;
+  std::uint64_t low = index > 0 ? report.findings[index - 1].pair + 1 : 1;
+  std::uint64_t high = index + 1 < report.finding_count ? report.findings[index + 1].pair : UINT64_MAX;
+  std::uint64_t from = finding.pair > passed_over_reach ? finding.pair - passed_over_reach : 0;
+  for (std::uint64_t p = std::max(from, low); p <= finding.pair + passed_over_reach && p < high; ++p) {
+    if (!(finding.places_that_fit >> (p + passed_over_reach - finding.pair) & 1)) continue;
+    std::int64_t at = static_cast<std::int64_t>(p) + shift;
+    std::uint64_t after = line_of(lost, at - 1), next = line_of(lost, at);
+    if (after != 0 && after < line && line < next) {
+      Finding moved;
+      if (!fill_finding(report, moved, p, finding.old_offset, finding.offset)) return false;
+      moved.places_that_fit = 0;  // moved once, for good
+      finding = moved;
+      return true;
+    }
+  }
+  return false;
 }
 
 void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations,

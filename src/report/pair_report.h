@@ -51,11 +51,17 @@ enum class Direction {
   original_extra,       // an original text looks like one too many
 };
 
+// The texts either way of a shift's place that a text passed over may move
+// it by.
+constexpr std::uint64_t passed_over_reach = 16;
+
 // A place where the pairs change.
 struct Finding {
   FindingKind kind = FindingKind::shift;
   std::uint64_t original_line = 0;     // the pair's original text
   std::uint64_t translation_line = 0;  // the pair's translation text
+  std::uint64_t pair = 0;                   // which pair that is
+  std::int64_t old_offset = 0, offset = 0;  // the offsets before it and from it on
   // For a shift: the file that lost a text (or whose partner gained one), and
   // the stretch of its lines where a text may have been passed over; such a
   // text before look_near (the first text of that file the shift moved) is
@@ -65,6 +71,10 @@ struct Finding {
   std::optional<PassedOverText> note;  // such a text, once looked for
   Direction direction = Direction::none;  // for a shift: the text to look at...
   std::uint64_t direction_line = 0;       // ...on this line of its file
+  // The places within passed_over_reach of it that fit the scores about as
+  // well (bit k: pair - passed_over_reach + k), where a text passed over may
+  // move it: texts that tell little place a shift only roughly.
+  std::uint64_t places_that_fit = std::uint64_t{1} << passed_over_reach;
 };
 
 // The most shift findings kept; more are only counted.
@@ -316,6 +326,23 @@ using PairReportPointer = std::unique_ptr<PairReport, PairReportDeleter>;
 // reserved (no page of it is touched before it is needed). Null when the
 // memory cannot be had.
 PairReportPointer create_pair_report(const ReportSettings& settings = {});
+
+// The lines of one file between which a text passed over may place a
+// shift better than the scores did.
+struct LineStretch {
+  std::uint64_t after = 0, before = UINT64_MAX;
+};
+
+// The stretch, passed_over_reach texts either way of the place of shift
+// `finding`, on the file that lost a text (`lost`) or on the other, as far
+// as the report still knows their lines.
+LineStretch shift_reach(const PairReport& report, const Finding& finding, bool lost);
+
+// Moves finding number `index`, a shift, to the pair whose text, in the file
+// that lost one, is the first after line `line` (a text passed over there);
+// false when that pair is not one of the places that fit, or not between the
+// findings before and after it.
+bool move_shift(PairReport& report, std::size_t index, std::uint64_t line);
 
 // Takes the next `count` pairs, in order: originals[i] with translations[i].
 // Their texts need stay valid only during the call.

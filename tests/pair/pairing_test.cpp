@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "message_pairs.h"
 #include "read/line_source.h"
 #include "report/pair_report.h"
 #include "test_support.h"
@@ -279,6 +281,97 @@ TEST_F(PairingTest, APipeLeftOverIsNotReadOn) {
     finish(pairing, false);
     close(ends[0]);
     close(ends[1]);
+  }
+}
+
+// The report's findings on two files of one text a line, `prefix` before
+// the translation's line k + 1 (a tab line, say), annotated as a run does.
+std::vector<Finding> findings_on(const std::vector<std::string>& originals,
+                                 const std::vector<std::string>& translations,
+                                 const std::vector<std::string>& prefixes) {
+  std::string original, translation;
+  for (const std::string& text : originals) original += text + "\n";
+  for (std::size_t k = 0; k < translations.size(); ++k)
+    translation += (k < prefixes.size() ? prefixes[k] : "") + translations[k] + "\n";
+  write_test_file("original.txt", original);
+  write_test_file("translation.txt", translation);
+  LineSource original_source, translation_source;
+  PairReportPointer report = create_pair_report();
+  EXPECT_TRUE(open(original_source, "original.txt", default_block_size));
+  EXPECT_TRUE(open(translation_source, "translation.txt", default_block_size));
+  PairingOutcome outcome = pair_lines(original_source, translation_source, nullptr, *report);
+  finish_report(*report, outcome.end != PairingEnd::original_ended || !at_end(translation_source));
+  annotate_findings(*report, outcome.annotated, original_source, translation_source);
+  close(original_source);
+  close(translation_source);
+  return {report->findings, report->findings + report->finding_count};
+}
+
+// The small program's messages, and after the first 30 of them a row of
+// 40 made-up names of one length, translated alike (a game's kinds of one
+// unit, all "Einheit"): the row tells nothing of where a shift in it begins.
+void messages_and_a_row(std::vector<std::string>& originals, std::vector<std::string>& translations) {
+  for (const auto& pair : test::message_pairs()) {
+    originals.emplace_back(pair.original);
+    translations.emplace_back(pair.translation);
+  }
+  std::uint32_t seed = 7;
+  for (long k = 0; k < 40; ++k) {
+    std::string name(6, 'a');
+    for (char& letter : name) {
+      seed = seed * 1103515245u + 12345u;
+      letter = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    originals.insert(originals.begin() + 30 + k, name);
+    translations.insert(translations.begin() + 30 + k, "Einheit");
+  }
+}
+
+// A text of the row turned into a passed-over line (a tab before it): the
+// scores see the shift only where the row ends, the line passed over up to
+// passed_over_reach texts before tells where it began, and is named.
+TEST_F(PairingTest, ATextPassedOverPlacesTheShiftAmongTextsThatTellNothing) {
+  std::vector<std::string> originals, translations;
+  messages_and_a_row(originals, translations);
+  EXPECT_TRUE(findings_on(originals, translations, {}).empty());
+  for (std::size_t at : {56u, 60u, 66u}) {
+    SCOPED_TRACE("the text at " + std::to_string(at));
+    std::vector<std::string> prefixes(at + 1);
+    prefixes[at] = "\t";
+    std::vector<Finding> findings = findings_on(originals, translations, prefixes);
+    ASSERT_EQ(findings.size(), 1u);
+    const Finding& shift = findings[0];
+    EXPECT_EQ(shift.original_line, at + 1);
+    EXPECT_EQ(shift.translation_line, at + 2);  // the text after the line passed over
+    EXPECT_EQ(shift.direction, Direction::translation_missing);
+    EXPECT_EQ(shift.note ? shift.note->number : 0, at + 1);
+  }
+}
+
+// A translator's notes on tab lines, one in twelve, and a text lost among
+// texts that tell where they are: a note some texts away is no reason to
+// move the shift, which the scores place well.
+TEST_F(PairingTest, ALinePassedOverDoesNotMoveAShiftTheScoresPlaceWell) {
+  std::vector<std::string> originals, translations, prefixes;
+  for (int copy = 0; copy < 2; ++copy) {
+    for (const auto& pair : test::message_pairs()) {
+      originals.emplace_back(pair.original);
+      translations.emplace_back(pair.translation);
+    }
+  }
+  for (std::size_t k = 0; k < translations.size(); ++k)
+    prefixes.push_back(k % 12 == 0 ? "\ta note of the translator\n" : "");
+  EXPECT_TRUE(findings_on(originals, translations, prefixes).empty());
+  for (std::size_t lost : {54u, 78u, 102u}) {
+    SCOPED_TRACE("the text at " + std::to_string(lost));
+    std::vector<std::string> slipped = translations, slipped_prefixes = prefixes;
+    slipped.erase(slipped.begin() + static_cast<long>(lost));
+    slipped_prefixes.erase(slipped_prefixes.begin() + static_cast<long>(lost));
+    std::vector<Finding> findings = findings_on(originals, slipped, slipped_prefixes);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(findings[0].pair), static_cast<double>(lost), 2.0);
+    EXPECT_FALSE(findings[0].note);
   }
 }
 
