@@ -271,6 +271,9 @@ def slip(rng, kind, translations, top=False):
         middle = max(1, len(text) // 2)
         space = text.find(b" ", middle)
         cut = space if space > 0 else middle
+        # An editor splits between characters, not inside one.
+        while 0 < cut < len(text) and text[cut] & 0xC0 == 0x80:
+            cut += 1
         first, second = text[:cut], text[cut:].lstrip(b" ")
         if not second or passed_over(second):
             second = b"x" + second
@@ -381,6 +384,9 @@ def evaluate(linemend, found, args):
                 jobs.append((kind, rng.randrange(len(found)), rng.getrandbits(32)))
 
         told_unrelated = []  # slipped files, which belong together, said not to
+        # Whether most of the 17 original texts around each slip are names: a
+        # catalog of dialogue may hold a list of names (a game's units).
+        among_names = [False] * len(jobs)
 
         def slipped(index):
             kind, which, seed = jobs[index]
@@ -389,6 +395,8 @@ def evaluate(linemend, found, args):
                 originals, changed, wrong = [TITLE] + originals, translations, 0
             else:
                 changed, wrong = slip(random.Random(seed), kind, translations, args.top)
+            around = originals[max(0, wrong - 8):wrong + 9]
+            among_names[index] = 2 * sum(bool(NAME.match(text.decode("utf-8", "replace"))) for text in around) >= len(around)
             err, lines, translation_lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed)
             if UNRELATED.search(err):
                 told_unrelated.append(path)
@@ -449,6 +457,16 @@ def evaluate(linemend, found, args):
     print("located within 2 texts: %.1f%%" % (100.0 * located_all / len(results)))
     print("the note names the right file and a text within 2: %.1f%% (of the slips warned: %.1f%%)" %
           (100.0 * noted_all / len(results), 100.0 * noted_all / max(warned_all, 1)))
+    if args.games and not args.swaps:
+        for label, wanted in (("among dialogue", False), ("among names", True)):
+            mine = [(error, noted) for (_, error, _, _, noted), names in zip(results, among_names) if names == wanted]
+            if mine:
+                print("slips %s (%s half of the 17 original texts around them one to three words): %d, warned %.1f%%, "
+                      "located within 2 %.1f%%, noted %.1f%%" %
+                      (label, "at least" if wanted else "less than", len(mine),
+                       100.0 * sum(e is not None for e, _ in mine) / len(mine),
+                       100.0 * sum(e is not None and abs(e) <= 2 for e, _ in mine) / len(mine),
+                       100.0 * sum(n for _, n in mine) / len(mine)))
     if not args.games:
         names = {path for path, originals, _ in found
                  if os.path.basename(path).startswith("iso_") or is_name_list(originals)}
