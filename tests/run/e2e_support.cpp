@@ -65,7 +65,19 @@ RunResult LinemendRun::run(const std::vector<std::string>& arguments, const RunO
   for (std::string word; runner >> word;) command.push_back(word);
   command.push_back(setting("LINEMEND_BINARY", LINEMEND_DEFAULT_BINARY));
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return run_command(command, dir_.root, options);
+  RunResult result = run_command(command, dir_.root, options);
+  // Now and then wine fails to start a process at all, at once and without
+  // a word. linemend never fails silently where both streams are captured,
+  // so such a run is the runner's, and is made again (linemend did not
+  // start: nothing in the folder changed).
+  bool captured = options.stdout_path.empty() && options.stderr_path.empty() && !options.stderr_to_stdout &&
+                  !options.stdout_reader_gone && !options.close_stdout && !options.close_stderr &&
+                  options.memory_limit == 0 && options.file_size_limit == 0 && options.kill_signal == 0;
+  for (int again = 0; again < 2 && runs_through_runner() && captured && result.status != 0 &&
+                      result.out.empty() && result.err.empty();
+       ++again)
+    result = run_command(command, dir_.root, options);
+  return result;
 }
 
 void LinemendRun::expect_run(const RunResult& result, const std::string& out, const std::string& err,
