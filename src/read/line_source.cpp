@@ -347,13 +347,7 @@ std::optional<PassedOverText> passed_over_nearest(const LineSource& source, std:
 
 std::optional<PassedOverText> passed_over_between(const LineSource& source, std::uint64_t after,
                                                   std::uint64_t before) {
-  std::size_t oldest =
-      source.passed_over_count > passed_over_kept ? source.passed_over_count - passed_over_kept : 0;
-  for (std::size_t i = source.passed_over_count; i > oldest; --i) {
-    const PassedOverText& text = source.passed_over[(i - 1) % passed_over_kept];
-    if (text.number > after && text.number < before) return text;
-  }
-  return std::nullopt;
+  return passed_over_nearest(source, after, before, before);  // the last one before `before`
 }
 
 SystemError close(LineSource& source) {

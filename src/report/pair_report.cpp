@@ -316,32 +316,6 @@ void take_top_shift(PairReport& report, int d) {
 // may come between.
 constexpr std::uint64_t start_reach = 30;
 
-// Where the shift to offset number `which` that began near `start` begins:
-// the first pair of those after which the pairs match at the new offset, a
-// pair or two between them matching on neither, that fits the scores best.
-std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
-  std::uint64_t low = std::max(report.whole_from, start > start_reach + 2 ? start - start_reach - 2 : 0);
-  auto as_written = [&](std::uint64_t k) { return report.history[k & window_mask].as_written; };
-  auto other = [&](std::uint64_t k) { return report.history[k & window_mask].other[which]; };
-  float best = -1e30f;
-  std::uint64_t found = start;
-  std::uint64_t first = std::max(low, start > start_reach ? start - start_reach : 0),
-                end = std::min(last, start + 4);
-  for (std::uint64_t r = first; r <= end; ++r) {
-    for (std::uint64_t unmatched = 0; unmatched <= 2 && r + unmatched <= last + 1; ++unmatched) {
-      float fit = 0;
-      for (std::uint64_t k = low; k < r; ++k) fit += as_written(k);
-      fit += static_cast<float>(unmatched) * report.settings.unmatched;
-      for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += other(k);
-      if (fit > best + 1e-6f) {
-        best = fit;
-        found = r;
-      }
-    }
-  }
-  return found;
-}
-
 // How well a shift to offset number `which` at pair `r` fits the scores of
 // pairs `low` to `last`: those before it as written, a pair or two matching
 // on neither, the rest at the new offset.
@@ -354,6 +328,25 @@ float place_fit(const PairReport& report, int which, std::uint64_t low, std::uin
     best = std::max(best, fit);
   }
   return best;
+}
+
+// Where the shift to offset number `which` that began near `start` begins:
+// the first pair of those after which the pairs match at the new offset, a
+// pair or two between them matching on neither, that fits the scores best.
+std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
+  std::uint64_t low = std::max(report.whole_from, start > start_reach + 2 ? start - start_reach - 2 : 0);
+  float best = -1e30f;
+  std::uint64_t found = start;
+  std::uint64_t first = std::max(low, start > start_reach ? start - start_reach : 0),
+                end = std::min(last, start + 4);
+  for (std::uint64_t r = first; r <= end; ++r) {
+    float fit = place_fit(report, which, low, r, last);
+    if (fit > best + 1e-6f) {
+      best = fit;
+      found = r;
+    }
+  }
+  return found;
 }
 
 // How much worse than the best a place may fit and still be one that fits:
