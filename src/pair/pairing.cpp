@@ -18,19 +18,28 @@ bool count_to_end(LineSource& source, bool to_marker, std::uint64_t& texts) {
   return !read_failed(source);
 }
 
+// A file with no more texts passed over than one, and one more for each
+// rare_passed_over texts, has few: one of them near a shift is likely the
+// lost text, and not a translator's note of the kind written all along.
+constexpr std::uint64_t rare_passed_over = 256;
+
 // A text passed over a little further from shift number `index` than its
 // note looks, in the file that lost a text and not in the other (lines both
 // files pass over, such as paths, are no lost text), moves the shift to it:
-// the scores of texts that tell little place a shift only roughly.
+// the scores of texts that tell little place a shift only roughly. The
+// place it moves to must fit the scores about as well, more loosely where
+// such texts are rare.
 std::optional<PassedOverText> place_at_passed_over(PairReport& report, std::size_t index,
                                                    const LineSource& lost, const LineSource& other) {
   const Finding& finding = report.findings[index];
+  const ReportSide& lost_side = finding.lost_on_original ? report.original : report.translation;
+  bool rare = lost.passed_over_count <= 1 + lost_side.count / rare_passed_over;
   LineStretch reach = shift_reach(report, finding, true);
   std::optional<PassedOverText> text = passed_over_nearest(lost, reach.after, reach.before, finding.look_near);
   if (!text) return text;
   LineStretch other_reach = shift_reach(report, finding, false);
   if (passed_over_between(other, other_reach.after, other_reach.before)) return std::nullopt;
-  if (!move_shift(report, index, text->number)) return std::nullopt;
+  if (!move_shift(report, index, text->number, rare)) return std::nullopt;
   return text;
 }
 

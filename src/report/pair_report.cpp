@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace linemend {
 
@@ -273,10 +274,12 @@ void keep_finding(PairReport& report, const Finding& finding) {
 // Records a finding: the pairs change at pair `pair`, to `offset` from
 // `old_offset`.
 void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset,
-                    std::uint64_t places_that_fit = std::uint64_t{1} << passed_over_reach) {
+                    std::uint64_t places_that_fit = std::uint64_t{1} << passed_over_reach,
+                    std::uint64_t places_that_fit_loosely = std::uint64_t{1} << passed_over_reach) {
   Finding finding;
   if (!fill_finding(report, finding, pair, old_offset, offset)) return;
   finding.places_that_fit = places_that_fit;
+  finding.places_that_fit_loosely = places_that_fit_loosely;
   keep_finding(report, finding);
 }
 
@@ -316,15 +319,27 @@ void take_top_shift(PairReport& report, int d) {
 // may come between.
 constexpr std::uint64_t start_reach = 30;
 
+// The scores of pair `k` as written and at offset number `which`, each
+// drawn `zone` nearer to their mean (no nearer than it): a pair that leans
+// less than that either way then tells nothing of where a shift begins.
+std::pair<float, float> zoned_scores(const PairReport& report, int which, std::uint64_t k, float zone) {
+  const JudgedPair& judged = report.history[k & window_mask];
+  if (zone == 0) return {judged.as_written, judged.other[which]};
+  float mean = (judged.as_written + judged.other[which]) / 2, lean = (judged.as_written - judged.other[which]) / 2;
+  lean = lean > zone ? lean - zone : lean < -zone ? lean + zone : 0;
+  return {mean + lean, mean - lean};
+}
+
 // How well a shift to offset number `which` at pair `r` fits the scores of
-// pairs `low` to `last`: those before it as written, a pair or two matching
-// on neither, the rest at the new offset.
-float place_fit(const PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last) {
+// pairs `low` to `last` (drawn `zone` together): those before it as written,
+// a pair or two matching on neither, the rest at the new offset.
+float place_fit(const PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last,
+                float zone = 0) {
   float before = 0, best = -1e30f;
-  for (std::uint64_t k = low; k < r; ++k) before += report.history[k & window_mask].as_written;
+  for (std::uint64_t k = low; k < r; ++k) before += zoned_scores(report, which, k, zone).first;
   for (std::uint64_t unmatched = 0; unmatched <= 2 && r + unmatched <= last + 1; ++unmatched) {
     float fit = before + static_cast<float>(unmatched) * report.settings.unmatched;
-    for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += report.history[k & window_mask].other[which];
+    for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += zoned_scores(report, which, k, zone).second;
     best = std::max(best, fit);
   }
   return best;
@@ -353,21 +368,29 @@ std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t sta
 // little, for a translator's notes on lines passed over are no lost texts.
 constexpr float place_margin = 2.0f;
 
+// The same, loosely (Finding::places_that_fit_loosely): the lean of a pair
+// that counts for nothing, and the margin. Among texts alike (a game's "Key
+// for selecting the 19th hotbar slot"), small leans add up to more than
+// place_margin over a dozen pairs.
+constexpr float loose_place_zone = 0.5f;
+constexpr float loose_place_margin = 3.0f;
+
 // The places within passed_over_reach of `since`, of pairs `low` to `last`,
-// that fit about as well as the best of them (Finding::places_that_fit).
+// that fit within `margin` of the best of them, their scores drawn `zone`
+// together (Finding::places_that_fit).
 std::uint64_t places_that_fit(const PairReport& report, int which, std::uint64_t low, std::uint64_t since,
-                              std::uint64_t last) {
+                              std::uint64_t last, float zone, float margin) {
   float fits[2 * passed_over_reach + 1];
   float best = -1e30f;
   std::uint64_t first = since > passed_over_reach ? since - passed_over_reach : 0;
   for (std::uint64_t k = 0; k <= 2 * passed_over_reach; ++k) {
     std::uint64_t r = first + k;
-    fits[k] = r < low || r > last ? -1e30f : place_fit(report, which, low, r, last);
+    fits[k] = r < low || r > last ? -1e30f : place_fit(report, which, low, r, last, zone);
     best = std::max(best, fits[k]);
   }
   std::uint64_t places = 0;
   for (std::uint64_t k = 0; k <= 2 * passed_over_reach; ++k)
-    if (fits[k] >= best - place_margin) places |= std::uint64_t{1} << (k + passed_over_reach - (since - first));
+    if (fits[k] >= best - margin) places |= std::uint64_t{1} << (k + passed_over_reach - (since - first));
   return places;
 }
 
@@ -539,7 +562,8 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     report.offset += offsets[sure];
     report.offset_since = since;
     record_finding(report, report.offset_since, old_offset, report.offset,
-                   places_that_fit(report, sure, report.whole_from, since, i));
+                   places_that_fit(report, sure, report.whole_from, since, i, 0, place_margin),
+                   places_that_fit(report, sure, report.whole_from, since, i, loose_place_zone, loose_place_margin));
     report.scored_from = report.scored_until = 0;  // the scores were at the old offset
     report.judging_whole = false;
     report.drop_sum = 0;
@@ -1219,7 +1243,7 @@ LineStretch shift_reach(const PairReport& report, const Finding& finding, bool l
   return stretch;
 }
 
-bool move_shift(PairReport& report, std::size_t index, std::uint64_t line) {
+bool move_shift(PairReport& report, std::size_t index, std::uint64_t line, bool loosely) {
   Finding& finding = report.findings[index];
   const ReportSide& lost = finding.lost_on_original ? report.original : report.translation;
   std::int64_t shift = finding.lost_on_original ? 0 : finding.old_offset;
@@ -1227,13 +1251,14 @@ bool move_shift(PairReport& report, std::size_t index, std::uint64_t line) {
   std::uint64_t high = index + 1 < report.finding_count ? report.findings[index + 1].pair : UINT64_MAX;
   std::uint64_t from = finding.pair > passed_over_reach ? finding.pair - passed_over_reach : 0;
   for (std::uint64_t p = std::max(from, low); p <= finding.pair + passed_over_reach && p < high; ++p) {
-    if (!(finding.places_that_fit >> (p + passed_over_reach - finding.pair) & 1)) continue;
+    std::uint64_t places = loosely ? finding.places_that_fit_loosely : finding.places_that_fit;
+    if (!(places >> (p + passed_over_reach - finding.pair) & 1)) continue;
     std::int64_t at = static_cast<std::int64_t>(p) + shift;
     std::uint64_t after = line_of(lost, at - 1), next = line_of(lost, at);
     if (after != 0 && after < line && line < next) {
       Finding moved;
       if (!fill_finding(report, moved, p, finding.old_offset, finding.offset)) return false;
-      moved.places_that_fit = 0;  // moved once, for good
+      moved.places_that_fit = moved.places_that_fit_loosely = 0;  // moved once, for good
       finding = moved;
       return true;
     }

@@ -75,6 +75,9 @@ struct Finding {
   // well (bit k: pair - passed_over_reach + k), where a text passed over may
   // move it: texts that tell little place a shift only roughly.
   std::uint64_t places_that_fit = std::uint64_t{1} << passed_over_reach;
+  // The same, weighed more loosely (a pair that leans little either way
+  // counts for nothing), for a file where texts passed over are rare.
+  std::uint64_t places_that_fit_loosely = std::uint64_t{1} << passed_over_reach;
 };
 
 // The most shift findings kept; more are only counted.
@@ -340,9 +343,10 @@ LineStretch shift_reach(const PairReport& report, const Finding& finding, bool l
 
 // Moves finding number `index`, a shift, to the pair whose text, in the file
 // that lost one, is the first after line `line` (a text passed over there);
-// false when that pair is not one of the places that fit, or not between the
-// findings before and after it.
-bool move_shift(PairReport& report, std::size_t index, std::uint64_t line);
+// false when that pair is not one of the places that fit (`loosely`: of
+// Finding::places_that_fit_loosely), or not between the findings before and
+// after it.
+bool move_shift(PairReport& report, std::size_t index, std::uint64_t line, bool loosely = false);
 
 // Takes the next `count` pairs, in order: originals[i] with translations[i].
 // Their texts need stay valid only during the call.

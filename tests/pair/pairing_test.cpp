@@ -349,6 +349,56 @@ TEST_F(PairingTest, ATextPassedOverPlacesTheShiftAmongTextsThatTellNothing) {
   }
 }
 
+// The small program's messages, and after the first 30 of them a row of 40
+// made-up names of 5 to 7 letters, translated by others as long: each pair
+// of the row leans a little to one offset or another by its lengths, which
+// over a dozen pairs adds up to more than a single lean tells.
+void messages_and_a_row_of_lengths(std::vector<std::string>& originals, std::vector<std::string>& translations) {
+  for (const auto& pair : test::message_pairs()) {
+    originals.emplace_back(pair.original);
+    translations.emplace_back(pair.translation);
+  }
+  std::uint32_t seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (long k = 0; k < 40; ++k) {
+    std::string name(5 + next() % 3, 'a'), translated(5 + next() % 3, 'a');
+    for (std::string* text : {&name, &translated}) {
+      for (char& letter : *text) letter = static_cast<char>('a' + next() % 26);
+      (*text)[0] = static_cast<char>((*text)[0] - 'a' + 'A');
+    }
+    originals.insert(originals.begin() + 30 + k, name);
+    translations.insert(translations.begin() + 30 + k, translated);
+  }
+}
+
+// A text of that row turned into a passed-over line, the only one in the
+// file: the scores place the shift near the row's end, and the line, a dozen
+// texts before, is taken for the lost text. With translator's notes on tab
+// lines among the first texts, passed-over lines are no rare thing in the
+// file, and the shift stays where the scores place it.
+TEST_F(PairingTest, ARarePassedOverTextPlacesTheShiftAmongTextsThatLeanLittle) {
+  std::vector<std::string> originals, translations;
+  messages_and_a_row_of_lengths(originals, translations);
+  EXPECT_TRUE(findings_on(originals, translations, {}).empty());
+  for (std::size_t at : {49u, 53u, 57u}) {
+    SCOPED_TRACE("the text at " + std::to_string(at));
+    std::vector<std::string> prefixes(at + 1);
+    prefixes[at] = "\t";
+    std::vector<Finding> findings = findings_on(originals, translations, prefixes);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].original_line, at + 1);
+    EXPECT_EQ(findings[0].note ? findings[0].note->number : 0, at + 1);
+    for (std::size_t k = 0; k < 24; k += 6) prefixes[k] = "\ta note of the translator\n";
+    findings = findings_on(originals, translations, prefixes);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_GT(findings[0].pair, at + 2);
+    EXPECT_FALSE(findings[0].note);
+  }
+}
+
 // A translator's notes on tab lines, one in twelve, and a text lost among
 // texts that tell where they are: a note some texts away is no reason to
 // move the shift, which the scores place well.
