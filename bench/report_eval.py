@@ -36,6 +36,11 @@ names (units, items, nations: most texts one to three words and nothing
 else) and for the rest (dialogue, help, descriptions). Without it those
 games' catalogs are left out.
 
+With --notes N the translation also holds a translator's note on a line that
+begins with a tab, one every N texts: a line linemend passes over that looks
+like a lost text, and is not one. The slips of texts turned into such lines
+are left out.
+
 With --top the slips are made among the first five texts instead, and two
 more kinds put a title line at the top of the translation or of the original
 ("Traduit par M. Keller, version 2"): every pair is wrong from the first.
@@ -44,7 +49,7 @@ The report's odds were measured on half of the catalogs (bench/catalogs.h
 splits them by a hash of the path); by default only the other half is used.
 Nothing is written outside a temporary folder (in /dev/shm where there is one).
 
-  python3 bench/report_eval.py --linemend build/linemend [--runs 100] [--all] [--seed 1] [-v]
+  python3 bench/report_eval.py --linemend build/linemend [--runs 100] [--all] [--seed 1] [--notes N] [-v]
 """
 import argparse
 import concurrent.futures
@@ -229,10 +234,13 @@ def catalogs(use_all, least=60):
     return found
 
 
-def lay_out(texts, comment_every, empty_every):
+def lay_out(texts, comment_every, empty_every, note_every=0):
     """The file's bytes and the line each text is on."""
     out, lines, line = [b"// " + b"messages"], [], 1
     for k, text in enumerate(texts):
+        if note_every and k % note_every == note_every - 1:
+            out.append(b"\ta note of the translator")
+            line += 1
         if k % comment_every == comment_every - 1:
             out.append(b"// next part")
             line += 1
@@ -289,10 +297,10 @@ def slip(rng, kind, translations, top=False):
     return t, k
 
 
-def run(linemend, folder, originals, translations):
+def run(linemend, folder, originals, translations, note_every=0):
     """linemend's standard error, and the original line of each text."""
     original_bytes, original_lines = lay_out(originals, 25, 9)
-    translation_bytes, translation_lines = lay_out(translations, 40, 13)
+    translation_bytes, translation_lines = lay_out(translations, 40, 13, note_every)
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "o.txt"), "wb") as out:
         out.write(original_bytes)
@@ -345,6 +353,8 @@ def main():
     parser.add_argument("--games", action="store_true", help="game text from Debian's game-data packages")
     parser.add_argument("--swaps", action="store_true",
                         help="two texts swapped, or one moved two or three places: a shift line and a right-again note")
+    parser.add_argument("--notes", type=int, default=0, metavar="N",
+                        help="a translator's note on a tab line every N texts of the translation")
     parser.add_argument("-v", action="store_true", help="list the slips missed, placed far, or whose note is wrong")
     args = parser.parse_args()
     linemend = os.path.abspath(args.linemend)
@@ -379,6 +389,8 @@ def evaluate(linemend, found, args):
         rng = random.Random(args.seed)
         jobs = []
         kinds = TOP_KINDS if args.top else SWAP_KINDS if args.swaps else KINDS
+        if args.notes:
+            kinds = tuple(kind for kind in kinds if kind != "passed-over")
         for kind in kinds:
             for _ in range(args.runs):
                 jobs.append((kind, rng.randrange(len(found)), rng.getrandbits(32)))
@@ -397,7 +409,8 @@ def evaluate(linemend, found, args):
                 changed, wrong = slip(random.Random(seed), kind, translations, args.top)
             around = originals[max(0, wrong - 8):wrong + 9]
             among_names[index] = 2 * sum(bool(NAME.match(text.decode("utf-8", "replace"))) for text in around) >= len(around)
-            err, lines, translation_lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed)
+            err, lines, translation_lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed,
+                                                args.notes)
             if UNRELATED.search(err):
                 told_unrelated.append(path)
             shifts = SHIFT.findall(err)
@@ -424,7 +437,7 @@ def evaluate(linemend, found, args):
 
         def clean(index):
             path, originals, translations = found[index]
-            err, _, _ = run(linemend, os.path.join(top, "clean%d" % index), originals, translations)
+            err, _, _ = run(linemend, os.path.join(top, "clean%d" % index), originals, translations, args.notes)
             return path, len(originals), len(SHIFT.findall(err)) + len(UNRELATED.findall(err))
 
         workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
