@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 
 namespace linemend {
 
@@ -319,10 +318,15 @@ void take_top_shift(PairReport& report, int d) {
 // may come between.
 constexpr std::uint64_t start_reach = 30;
 
+// A pair's scores as written and at another offset.
+struct PairScores {
+  float as_written = 0, other = 0;
+};
+
 // The scores of pair `k` as written and at offset number `which`, each
 // drawn `zone` nearer to their mean (no nearer than it): a pair that leans
 // less than that either way then tells nothing of where a shift begins.
-std::pair<float, float> zoned_scores(const PairReport& report, int which, std::uint64_t k, float zone) {
+PairScores zoned_scores(const PairReport& report, int which, std::uint64_t k, float zone) {
   const JudgedPair& judged = report.history[k & window_mask];
   if (zone == 0) return {judged.as_written, judged.other[which]};
   float mean = (judged.as_written + judged.other[which]) / 2, lean = (judged.as_written - judged.other[which]) / 2;
@@ -336,10 +340,10 @@ std::pair<float, float> zoned_scores(const PairReport& report, int which, std::u
 float place_fit(const PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last,
                 float zone = 0) {
   float before = 0, best = -1e30f;
-  for (std::uint64_t k = low; k < r; ++k) before += zoned_scores(report, which, k, zone).first;
+  for (std::uint64_t k = low; k < r; ++k) before += zoned_scores(report, which, k, zone).as_written;
   for (std::uint64_t unmatched = 0; unmatched <= 2 && r + unmatched <= last + 1; ++unmatched) {
     float fit = before + static_cast<float>(unmatched) * report.settings.unmatched;
-    for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += zoned_scores(report, which, k, zone).second;
+    for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += zoned_scores(report, which, k, zone).other;
     best = std::max(best, fit);
   }
   return best;
