@@ -32,13 +32,13 @@ constexpr std::uint64_t rare_passed_over = 256;
 std::optional<PassedOverText> place_at_passed_over(PairReport& report, std::size_t index,
                                                    const LineSource& lost, const LineSource& other) {
   const Finding& finding = report.findings[index];
-  const ReportSide& lost_side = finding.lost_on_original ? report.original : report.translation;
-  bool rare = lost.passed_over_count <= 1 + lost_side.count / rare_passed_over;
   LineStretch reach = shift_reach(report, finding, true);
   std::optional<PassedOverText> text = passed_over_nearest(lost, reach.after, reach.before, finding.look_near);
   if (!text) return text;
   LineStretch other_reach = shift_reach(report, finding, false);
   if (passed_over_between(other, other_reach.after, other_reach.before)) return std::nullopt;
+  const ReportSide& lost_side = finding.lost_on_original ? report.original : report.translation;
+  bool rare = lost.passed_over_count <= 1 + lost_side.count / rare_passed_over;
   if (!move_shift(report, index, text->number, rare)) return std::nullopt;
   return text;
 }

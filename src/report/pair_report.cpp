@@ -273,8 +273,8 @@ void keep_finding(PairReport& report, const Finding& finding) {
 // Records a finding: the pairs change at pair `pair`, to `offset` from
 // `old_offset`.
 void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset,
-                    std::uint64_t places_that_fit = std::uint64_t{1} << passed_over_reach,
-                    std::uint64_t places_that_fit_loosely = std::uint64_t{1} << passed_over_reach) {
+                    std::uint64_t places_that_fit = own_place_only,
+                    std::uint64_t places_that_fit_loosely = own_place_only) {
   Finding finding;
   if (!fill_finding(report, finding, pair, old_offset, offset)) return;
   finding.places_that_fit = places_that_fit;
@@ -1254,8 +1254,8 @@ bool move_shift(PairReport& report, std::size_t index, std::uint64_t line, bool 
   std::uint64_t low = index > 0 ? report.findings[index - 1].pair + 1 : 1;
   std::uint64_t high = index + 1 < report.finding_count ? report.findings[index + 1].pair : UINT64_MAX;
   std::uint64_t from = finding.pair > passed_over_reach ? finding.pair - passed_over_reach : 0;
+  std::uint64_t places = loosely ? finding.places_that_fit_loosely : finding.places_that_fit;
   for (std::uint64_t p = std::max(from, low); p <= finding.pair + passed_over_reach && p < high; ++p) {
-    std::uint64_t places = loosely ? finding.places_that_fit_loosely : finding.places_that_fit;
     if (!(places >> (p + passed_over_reach - finding.pair) & 1)) continue;
     std::int64_t at = static_cast<std::int64_t>(p) + shift;
     std::uint64_t after = line_of(lost, at - 1), next = line_of(lost, at);

@@ -55,6 +55,10 @@ enum class Direction {
 // it by.
 constexpr std::uint64_t passed_over_reach = 16;
 
+// Of the places within passed_over_reach of a shift's, the shift's own
+// alone (see Finding::places_that_fit).
+constexpr std::uint64_t own_place_only = std::uint64_t{1} << passed_over_reach;
+
 // A place where the pairs change.
 struct Finding {
   FindingKind kind = FindingKind::shift;
@@ -74,10 +78,10 @@ struct Finding {
   // The places within passed_over_reach of it that fit the scores about as
   // well (bit k: pair - passed_over_reach + k), where a text passed over may
   // move it: texts that tell little place a shift only roughly.
-  std::uint64_t places_that_fit = std::uint64_t{1} << passed_over_reach;
+  std::uint64_t places_that_fit = own_place_only;
   // The same, weighed more loosely (a pair that leans little either way
   // counts for nothing), for a file where texts passed over are rare.
-  std::uint64_t places_that_fit_loosely = std::uint64_t{1} << passed_over_reach;
+  std::uint64_t places_that_fit_loosely = own_place_only;
 };
 
 // The most shift findings kept; more are only counted.
