@@ -349,19 +349,48 @@ float place_fit(const PairReport& report, int which, std::uint64_t low, std::uin
   return best;
 }
 
+// A shift is named at the place that fits the scores best, or at one within
+// place_near of it whose neighbours fit nearly as well: of those, the one
+// where each place within place_near counts exp(fit / place_temper), and the
+// place itself place_exact times more. A fit is the log of how likely the
+// place is, so that this weighs the chance of naming a pair near the right
+// one and, more, the right one itself. The features' odds are added up as if
+// each told something of its own, which overstates how sure a fit is:
+// place_temper tempers that.
+constexpr std::uint64_t place_near = 2;
+constexpr float place_temper = 4.0f;
+constexpr float place_exact = 2.0f;
+
 // Where the shift to offset number `which` that began near `start` begins:
-// the first pair of those after which the pairs match at the new offset, a
-// pair or two between them matching on neither, that fits the scores best.
+// of the places where the pairs before match as written and those from there
+// on at the new offset, a pair or two between them matching on neither, the
+// one that fits the scores best, or a neighbour of it (see place_near).
 std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
   std::uint64_t low = std::max(report.whole_from, start > start_reach + 2 ? start - start_reach - 2 : 0);
-  float best = -1e30f;
-  std::uint64_t found = start;
   std::uint64_t first = std::max(low, start > start_reach ? start - start_reach : 0),
                 end = std::min(last, start + 4);
+  float fits[start_reach + 5];
+  float best = -1e30f;
+  std::uint64_t fittest = start;
   for (std::uint64_t r = first; r <= end; ++r) {
-    float fit = place_fit(report, which, low, r, last);
-    if (fit > best + 1e-6f) {
-      best = fit;
+    fits[r - first] = place_fit(report, which, low, r, last);
+    if (fits[r - first] > best + 1e-6f) {
+      best = fits[r - first];
+      fittest = r;
+    }
+  }
+  if (end < first) return fittest;
+  // The places within place_near of r, as far as there are places.
+  auto near_from = [&](std::uint64_t r) { return std::max(first, r > place_near ? r - place_near : 0); };
+  auto near_to = [&](std::uint64_t r) { return std::min(end, r + place_near); };
+  auto weight = [&](std::uint64_t r) { return std::exp((fits[r - first] - best) / place_temper); };
+  std::uint64_t found = fittest;
+  float most = 0;
+  for (std::uint64_t r = near_from(fittest); r <= near_to(fittest); ++r) {
+    float chance = place_exact * weight(r);
+    for (std::uint64_t q = near_from(r); q <= near_to(r); ++q) chance += weight(q);
+    if (chance > most * (1 + 1e-6f)) {
+      most = chance;
       found = r;
     }
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "message_pairs.h"
@@ -208,6 +209,34 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
 
 INSTANTIATE_TEST_SUITE_P(Slips, SlipTable, testing::ValuesIn(slip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each slip at every place of the messages but the first and last four: a
+// shift named within 2 of the first wrong pair at 95 places in 100 at least.
+// Where a pair or two either side of the best place fit nearly as well (two
+// texts joined are half right), the pair named is the one nearest most of
+// them, not the best alone.
+TEST(PairReportTest, ASlipAtAnyPlaceIsNamedNearTheFirstWrongPair) {
+  const Files files = unchanged();
+  const std::pair<Slip, const char*> slips[] = {
+      {Slip::translation_lost, "lost"},      {Slip::translation_doubled, "doubled"},
+      {Slip::translations_joined, "joined"}, {Slip::translation_split, "split"},
+      {Slip::original_lost, "original lost"}, {Slip::original_doubled, "original doubled"},
+  };
+  for (const auto& [slip, name] : slips) {
+    std::size_t tried = 0, near = 0;
+    for (std::size_t place = 4; place + 4 < files.original.size(); ++place) {
+      if (slip == Slip::translation_split && files.translation[place].find(' ') == std::string::npos) continue;
+      Files slipped = files;
+      std::size_t first_wrong = make_slip(slipped, slip, place);
+      std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+      ++tried;
+      if (!shifts.empty() &&
+          std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(first_wrong)) <= 2)
+        ++near;
+    }
+    EXPECT_GE(100 * near, 95 * tried) << name << ": " << near << " of " << tried;
+  }
+}
 
 TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
   Files files = unchanged();
