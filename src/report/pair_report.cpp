@@ -383,7 +383,13 @@ std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t sta
   // The places within place_near of r, as far as there are places.
   auto near_from = [&](std::uint64_t r) { return std::max(first, r > place_near ? r - place_near : 0); };
   auto near_to = [&](std::uint64_t r) { return std::min(end, r + place_near); };
-  auto weight = [&](std::uint64_t r) { return std::exp((fits[r - first] - best) / place_temper); };
+  // exp(-x), as one over the first five terms of exp(x)'s series: within 1%
+  // up to x = 1 and 5% at 2, where the weights count. Plain arithmetic gives
+  // the same on every platform, where the maths libraries' exp need not.
+  auto weight = [&](std::uint64_t r) {
+    float x = (best - fits[r - first]) / place_temper;
+    return 1 / (1 + x * (1 + x * (0.5f + x * (1.0f / 6 + x / 24))));
+  };
   std::uint64_t found = fittest;
   float most = 0;
   for (std::uint64_t r = near_from(fittest); r <= near_to(fittest); ++r) {
