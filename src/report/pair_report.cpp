@@ -1326,9 +1326,11 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   // or whole, or `back` before where a fall began that may yet call the
   // whole judging; and the texts before them, for their likeness.
   // A fall early in the next batch looks back at the last pairs of this one,
-  // unless the whole judging rests.
-  std::uint64_t look_back =
-      report.quick_next + pairs_before_checked >= report.quiet_until ? pairs_before_checked : 1;
+  // unless the whole judging rests for longer than a fall just after the rest
+  // looks back (`back`, and the texts before for their likeness).
+  std::uint64_t look_back = report.quick_next + report.settings.back + pairs_before_checked >= report.quiet_until
+                                ? pairs_before_checked
+                                : 1;
   std::uint64_t from = report.quick_next > look_back ? report.quick_next - look_back : 0;
   if (report.judging_whole) from = std::min(from, report.whole_next);
   if (report.drop_sum > 0 && report.quick_next >= report.quiet_until)

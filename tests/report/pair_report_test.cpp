@@ -379,6 +379,34 @@ TEST(PairReportTest, ASlipEarlyInARunOfAlikeTextsIsFoundWhereItBegan) {
   }
 }
 
+// A text lost late in a long run of numbered keys, every fourth translation
+// of which lacks its full stop: the falls these make are let go one after
+// another and rest the whole judging, and the slip comes a few pairs before
+// a batch ends. The last texts of the batch are kept while the rest ends
+// soon after it, so that the fall that calls the judging then can look back
+// at them.
+TEST(PairReportTest, ASlipWhereFallsRestTheJudgingIsFoundAcrossABatchsEnd) {
+  Files files = unchanged();
+  std::vector<std::string> keys, translated;
+  for (int n = 1; n <= 100; ++n) {
+    keys.push_back("Hotbar slot " + std::to_string(n) + " key.");
+    translated.push_back("Taste für Platz " + std::to_string(n) + (n % 4 == 0 ? "" : "."));
+  }
+  files.original.insert(at(files.original, 40), keys.begin(), keys.end());
+  files.translation.insert(at(files.translation, 40), translated.begin(), translated.end());
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  for (std::size_t slip : {95, 110}) {
+    Files slipped = files;
+    slipped.translation.erase(at(slipped.translation, slip));
+    for (std::size_t batch : {slip + 1, slip + 3, slip + 6, slip + 10, std::size_t{1000}}) {
+      std::vector<Finding> shifts = of_kind(report_on(slipped, batch), FindingKind::shift);
+      ASSERT_EQ(shifts.size(), 1u) << "the text at " << slip << ", batches of " << batch;
+      EXPECT_NEAR(static_cast<double>(shifts[0].original_line), static_cast<double>(slip + 1), 2.0)
+          << "the text at " << slip << ", batches of " << batch;
+    }
+  }
+}
+
 TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
   // Twelve copies of the messages, a translation lost in each: the shifts
   // add up, so the pairs never match again.
