@@ -519,8 +519,9 @@ float whole_gain(const ReportSettings& settings, const JudgedPair& judged, int w
 }
 
 // The neighbouring offset a sure shift at pair `i` goes to: `sure`, unless
-// the other has evidence too and matches better, pair by pair, where the
-// evidence for either began; -1 while the two are too close to tell, for up
+// the other has evidence too and matches better, pair by pair, from just
+// after where the evidence for either began; -1 while the two are too close
+// to tell, for up
 // to rival_pairs pairs while more pairs come. Texts that take turns (a
 // title, then its description) fit both neighbours of the right offset
 // alike, and one pair counts at most whole_clip for either.
@@ -530,7 +531,10 @@ int stronger_neighbour(PairReport& report, int sure, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
   int rival = 1 - sure;
   if (report.whole_sum[rival] <= settings.sure / 2) return sure;
-  std::uint64_t from = std::max(report.whole_from, std::min(report.whole_start[0], report.whole_start[1]));
+  // From the pair after the one where the evidence for either began: that
+  // one is most often the slip's own (a text lost or joined there), which
+  // matches on neither offset, and may pair a title with a title on one.
+  std::uint64_t from = std::max(report.whole_from, std::min(report.whole_start[0], report.whole_start[1]) + 1);
   float lead = 0;
   for (std::uint64_t k = from; k <= i; ++k) {
     const JudgedPair& judged = report.history[k & window_mask];

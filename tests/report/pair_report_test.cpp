@@ -256,7 +256,8 @@ TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
 // Texts that take turns, a title and then its description, as a game's
 // levels are: a slip shifts the pairs by one, while the offset the other
 // way pairs titles with titles too. The shift goes the right way, also
-// among the last texts.
+// among the last texts, and also where a title and its description were
+// joined: that pair matches on neither offset, but pairs titles on one.
 TEST(PairReportTest, ASlipAmongTitlesAndDescriptionsShiftsTheRightWay) {
   std::uint32_t seed = 2024;
   auto next = [&seed](std::uint32_t below) {
@@ -291,7 +292,7 @@ TEST(PairReportTest, ASlipAmongTitlesAndDescriptionsShiftsTheRightWay) {
   std::vector<std::size_t> places;
   for (std::size_t at = 20; at < 70; ++at) places.push_back(at);
   places.insert(places.end(), {110, 111});
-  for (Slip slip : {Slip::translation_lost, Slip::translation_doubled}) {
+  for (Slip slip : {Slip::translation_lost, Slip::translation_doubled, Slip::translations_joined}) {
     for (std::size_t at : places) {
       Files slipped = files;
       std::size_t first_wrong = make_slip(slipped, slip, at);
