@@ -521,10 +521,9 @@ float whole_gain(const ReportSettings& settings, const JudgedPair& judged, int w
 // The neighbouring offset a sure shift at pair `i` goes to: `sure`, unless
 // the other has evidence too and matches better, pair by pair, from just
 // after where the evidence for either began; -1 while the two are too close
-// to tell, for up
-// to rival_pairs pairs while more pairs come. Texts that take turns (a
-// title, then its description) fit both neighbours of the right offset
-// alike, and one pair counts at most whole_clip for either.
+// to tell, for up to rival_pairs pairs while more pairs come. Texts that
+// take turns (a title, then its description) fit both neighbours of the
+// right offset alike, and one pair counts at most whole_clip for either.
 constexpr std::uint64_t rival_pairs = 16;
 
 int stronger_neighbour(PairReport& report, int sure, std::uint64_t i) {
