@@ -138,18 +138,49 @@ ReportText* signed_text(ReportSide& side, std::int64_t index) {
 // either is not held.
 constexpr float missing_score = -5.0f;
 
+// The whole score of two signed texts as a pair.
+float texts_score(const PairReport& report, const ReportText& original, const ReportText& translation) {
+  int classes[feature_count];
+  feature_classes(original.quick, original.whole, original.next_likeness, original.previous_likeness,
+                  translation.quick, translation.whole, translation.next_likeness, translation.previous_likeness,
+                  translation.quick.log_length - original.quick.log_length - report.mean_step, classes);
+  float score = 0;
+  for (int feature = 0; feature < feature_count; ++feature) score += feature_odds[feature][classes[feature]];
+  return score;
+}
+
 float whole_score(PairReport& report, std::int64_t i, std::int64_t j) {
   const ReportText* original = signed_text(report.original, i);
   const ReportText* translation = signed_text(report.translation, j);
   if (original == nullptr || translation == nullptr) return missing_score;
-  int classes[feature_count];
-  feature_classes(original->quick, original->whole, original->next_likeness, original->previous_likeness,
-                  translation->quick, translation->whole, translation->next_likeness,
-                  translation->previous_likeness,
-                  translation->quick.log_length - original->quick.log_length - report.mean_step, classes);
-  float score = 0;
-  for (int feature = 0; feature < feature_count; ++feature) score += feature_odds[feature][classes[feature]];
-  return score;
+  return texts_score(report, *original, *translation);
+}
+
+// The whole score of original `i` with translation `j` when the text after
+// one of them, on the translation side if `on_translation`, is joined to it
+// with a space, as an editor joins two lines: how well the pair fits a text
+// joined, or split in two on the other side. missing_score when a text is
+// not held or is longer than the bytes held of it.
+float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_translation) {
+  ReportSide& side = on_translation ? report.translation : report.original;
+  std::int64_t at = on_translation ? j : i;
+  const ReportText* head = signed_text(side, at);
+  const ReportText* tail = signed_text(side, at + 1);
+  const ReportText* partner = on_translation ? signed_text(report.original, i) : signed_text(report.translation, j);
+  if (head == nullptr || tail == nullptr || partner == nullptr || head->size >= feature_bytes ||
+      tail->size >= feature_bytes)
+    return missing_score;
+  char bytes[2 * feature_bytes + 1];
+  std::memcpy(bytes, head->data, head->size);
+  bytes[head->size] = ' ';
+  std::memcpy(bytes + head->size + 1, tail->data, tail->size);
+  std::string_view text(bytes, head->size + 1 + tail->size);
+  ReportText joined;
+  joined.quick = quick_signature(text);
+  joined.whole = text_signature(text);
+  joined.previous_likeness = head->previous_likeness;
+  joined.next_likeness = tail->next_likeness;
+  return on_translation ? texts_score(report, *partner, joined) : texts_score(report, joined, *partner);
 }
 
 // Starts the whole judging of a stretch at pair `from`.
@@ -349,6 +380,25 @@ float place_fit(const PairReport& report, int which, std::uint64_t low, std::uin
   return best;
 }
 
+// How well a shift to offset number `which` named at pair `r` fits the
+// scores of pairs `low` to `last` when it was two texts joined in one file
+// or one split in two in the other: those before it as written, the joined
+// text with the two it stands for, the rest at the new offset. A translation
+// lost (offset -1) is one joined to the text before it in pair r, or an
+// original split in two; one gained (+1) is the second half of a text split
+// in the pair before r. -1e30 where there is no such place.
+float joined_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last,
+                 float zone = 0) {
+  std::uint64_t joined = which == 0 ? r : r - 1;  // the pair of the joined text
+  if ((which == 1 && r == 0) || joined < low || joined + 1 > last) return -1e30f;
+  std::int64_t i = static_cast<std::int64_t>(joined);
+  float fit = joined_score(report, i, i + report.offset, which == 1);
+  for (std::uint64_t k = low; k < joined; ++k) fit += zoned_scores(report, which, k, zone).as_written;
+  for (std::uint64_t k = joined + 2 - static_cast<std::uint64_t>(which); k <= last; ++k)
+    fit += zoned_scores(report, which, k, zone).other;
+  return fit;
+}
+
 // A shift is named at the place that fits the scores best, or at one within
 // place_near of it whose neighbours fit nearly as well: of those, the one
 // where each place within place_near counts exp(fit / place_temper), and the
@@ -363,9 +413,10 @@ constexpr float place_exact = 2.0f;
 
 // Where the shift to offset number `which` that began near `start` begins:
 // of the places where the pairs before match as written and those from there
-// on at the new offset, a pair or two between them matching on neither, the
-// one that fits the scores best, or a neighbour of it (see place_near).
-std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
+// on at the new offset, a pair or two between them matching on neither or a
+// text joined or split there (joined_fit), the one that fits the scores
+// best, or a neighbour of it (see place_near).
+std::uint64_t shift_start(PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
   std::uint64_t low = std::max(report.whole_from, start > start_reach + 2 ? start - start_reach - 2 : 0);
   std::uint64_t first = std::max(low, start > start_reach ? start - start_reach : 0),
                 end = std::min(last, start + 4);
@@ -373,7 +424,7 @@ std::uint64_t shift_start(const PairReport& report, int which, std::uint64_t sta
   float best = -1e30f;
   std::uint64_t fittest = start;
   for (std::uint64_t r = first; r <= end; ++r) {
-    fits[r - first] = place_fit(report, which, low, r, last);
+    fits[r - first] = std::max(place_fit(report, which, low, r, last), joined_fit(report, which, low, r, last));
     if (fits[r - first] > best + 1e-6f) {
       best = fits[r - first];
       fittest = r;
@@ -417,14 +468,16 @@ constexpr float loose_place_margin = 3.0f;
 // The places within passed_over_reach of `since`, of pairs `low` to `last`,
 // that fit within `margin` of the best of them, their scores drawn `zone`
 // together (Finding::places_that_fit).
-std::uint64_t places_that_fit(const PairReport& report, int which, std::uint64_t low, std::uint64_t since,
+std::uint64_t places_that_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t since,
                               std::uint64_t last, float zone, float margin) {
   float fits[2 * passed_over_reach + 1];
   float best = -1e30f;
   std::uint64_t first = since > passed_over_reach ? since - passed_over_reach : 0;
   for (std::uint64_t k = 0; k <= 2 * passed_over_reach; ++k) {
     std::uint64_t r = first + k;
-    fits[k] = r < low || r > last ? -1e30f : place_fit(report, which, low, r, last, zone);
+    fits[k] = r < low || r > last ? -1e30f
+                                  : std::max(place_fit(report, which, low, r, last, zone),
+                                             joined_fit(report, which, low, r, last, zone));
     best = std::max(best, fits[k]);
   }
   std::uint64_t places = 0;

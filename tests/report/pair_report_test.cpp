@@ -210,13 +210,14 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
 INSTANTIATE_TEST_SUITE_P(Slips, SlipTable, testing::ValuesIn(slip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Each slip at every place of the messages but the first and last four: a
-// shift named within 2 of the first wrong pair at 95 places in 100 at least.
+// Each slip at every place of two copies of the messages but the first and
+// last four: a shift named within 2 of the first wrong pair at 96 places in
+// 100 at least.
 // Where a pair or two either side of the best place fit nearly as well (two
 // texts joined are half right), the pair named is the one nearest most of
 // them, not the best alone.
 TEST(PairReportTest, ASlipAtAnyPlaceIsNamedNearTheFirstWrongPair) {
-  const Files files = unchanged();
+  const Files files = unchanged(2);
   const std::pair<Slip, const char*> slips[] = {
       {Slip::translation_lost, "lost"},      {Slip::translation_doubled, "doubled"},
       {Slip::translations_joined, "joined"}, {Slip::translation_split, "split"},
@@ -234,7 +235,7 @@ TEST(PairReportTest, ASlipAtAnyPlaceIsNamedNearTheFirstWrongPair) {
           std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(first_wrong)) <= 2)
         ++near;
     }
-    EXPECT_GE(100 * near, 95 * tried) << name << ": " << near << " of " << tried;
+    EXPECT_GE(100 * near, 96 * tried) << name << ": " << near << " of " << tried;
   }
 }
 
@@ -405,6 +406,44 @@ TEST(PairReportTest, ASlipWhereFallsRestTheJudgingIsFoundAcrossABatchsEnd) {
       EXPECT_NEAR(static_cast<double>(shifts[0].original_line), static_cast<double>(slip + 1), 2.0)
           << "the text at " << slip << ", batches of " << batch;
     }
+  }
+}
+
+// Two texts joined in a row of settings alike in every quick feature
+// ("Disable fog" / "Nebel ausschalten"), where the pairs after the join tell
+// little either way: the joined text itself, as long as the two it holds,
+// names the place; so do the halves of a text split in two. The pair named
+// is the first wrong one at 3 places in 4 at least.
+TEST(PairReportTest, TwoTextsJoinedAmongAlikeTextsAreNamedAtTheJoin) {
+  const std::pair<const char*, const char*> nouns[] = {
+      {"fog", "Nebel"},           {"texture pack", "Texturpaket"}, {"clouds", "Wolken"},
+      {"anticheat", "Schummelschutz"}, {"sound", "Ton"},           {"shadows", "Schatten"},
+      {"minimap", "Minikarte"},   {"chat", "Chat"},                {"particles", "Partikel"},
+      {"smooth lighting", "weiches Licht"}, {"bobbing", "Wackeln"}, {"mods", "Mods"},
+      {"the crosshair", "das Fadenkreuz"}, {"music", "Musik"},     {"waving leaves", "wehende Blätter"},
+      {"vsync", "VSync"},         {"joystick", "Joystick"},        {"fast mode", "Schnellmodus"},
+  };
+  Files files = unchanged();
+  std::vector<std::string> settings, translated;
+  for (const auto& [english, german] : nouns) {
+    settings.push_back(std::string("Disable ") + english);
+    translated.push_back(std::string(german) + " ausschalten");
+  }
+  files.original.insert(at(files.original, 40), settings.begin(), settings.end());
+  files.translation.insert(at(files.translation, 40), translated.begin(), translated.end());
+  ASSERT_EQ(run_report(files)->finding_count, 0u);
+  for (Slip slip : {Slip::translations_joined, Slip::translation_split}) {
+    std::size_t tried = 0, exact = 0;
+    for (std::size_t place = 40; place + 1 < 40 + settings.size(); ++place) {
+      Files slipped = files;
+      std::size_t first_wrong = make_slip(slipped, slip, place);
+      std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+      ++tried;
+      long named = shifts.empty() ? -1 : static_cast<long>(shifts[0].original_line) - 1;
+      if (named == static_cast<long>(first_wrong)) ++exact;
+    }
+    EXPECT_GE(100 * exact, 75 * tried) << (slip == Slip::translation_split ? "split" : "joined") << ": " << exact
+                                       << " of " << tried;
   }
 }
 
