@@ -41,7 +41,7 @@ TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
-  expect_run(run({"--version"}), console("linemend 1.3.5\n"), "", 0, precious);
+  expect_run(run({"--version"}), console("linemend 1.3.6\n"), "", 0, precious);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"x.txt"}, {"--helps"}, {"-v"}, {"--version=1"}}) {
     SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
