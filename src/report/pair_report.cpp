@@ -233,6 +233,26 @@ std::uint64_t doubled_place(PairReport& report, std::int64_t old_offset, std::in
   return found;
 }
 
+// Whether originals `k` and `k + 1` look like one text split in two, at
+// `offset`: the first starts as a sentence does and ends inside one (no end
+// punctuation), the second goes on in lower case, and the two joined match
+// the translation of the first by split_margin better than either does
+// alone. Two texts joined in the translation match the same way, but begin
+// and end as texts do; short texts in lower case, as in a list of names,
+// may look cut, and the margin keeps the translation blamed there.
+constexpr float split_margin = 1.0f;
+
+bool split_original(PairReport& report, std::int64_t k, std::int64_t offset) {
+  const ReportText* head = signed_text(report.original, k);
+  const ReportText* tail = signed_text(report.original, k + 1);
+  if (head == nullptr || tail == nullptr || head->quick.end != 0 || (head->quick.marks >> 3) != 1 ||
+      (tail->quick.marks >> 3) != 2)
+    return false;
+  std::int64_t j = k + offset;
+  float alone = std::max(whole_score(report, k, j), whole_score(report, k + 1, j));
+  return joined_score(report, k, j, false) > alone + split_margin;
+}
+
 // The line of text `index` of the side while the report remembers it, its
 // bytes held or not; 0 when it does not.
 std::uint64_t line_of(const ReportSide& side, std::int64_t index) {
@@ -281,9 +301,10 @@ bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std:
     return true;
   }
   // The originals match earlier translations: this original's translation
-  // is missing, unless the original holds a text twice just here.
+  // is missing, unless the original holds a text twice just here, or one
+  // split in two.
   for (std::int64_t k = at - 1; k <= at + 1; ++k) {
-    if (same_text(report.original, k, k + 1)) {
+    if (same_text(report.original, k, k + 1) || split_original(report, k, old_offset)) {
       finding.direction = Direction::original_extra;
       finding.direction_line = line_of(report.original, k + 1);
       return true;

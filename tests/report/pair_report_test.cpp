@@ -108,6 +108,7 @@ enum class Slip {
   translation_split,
   original_lost,
   original_doubled,
+  original_split,
 };
 
 struct SlipCase {
@@ -147,6 +148,15 @@ std::size_t make_slip(Files& files, Slip slip, std::size_t at) {
       files.original.insert(files.original.begin() + static_cast<long>(at), copy);
       return at + 1;
     }
+    case Slip::original_split: {
+      // At the first space past the middle, as an editor splits a line.
+      std::vector<std::string>& o = files.original;
+      std::string whole = o[at];
+      std::size_t space = whole.find(' ', whole.size() / 2);
+      o[at] = whole.substr(0, space);
+      o.insert(o.begin() + static_cast<long>(at) + 1, whole.substr(space + 1));
+      return at + 1;
+    }
   }
   return at;
 }
@@ -166,6 +176,8 @@ const SlipCase slip_cases[] = {
     {"original_lost", Slip::original_lost, 50},
     {"original_lost_late", Slip::original_lost, 88},
     {"original_doubled", Slip::original_doubled, 66},
+    {"original_split", Slip::original_split, 46},
+    {"original_split_late", Slip::original_split, 96},
     // Among the last texts, with only a few pairs after the slip.
     {"translation_lost_among_the_last", Slip::translation_lost, 110},
     {"translation_split_among_the_last", Slip::translation_split, 112},
@@ -196,9 +208,10 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
     EXPECT_LE(shift.look_after, c.at + 1);
     EXPECT_GE(shift.look_before, c.at + 1);
     // The text to look at: the translation is blamed unless the original
-    // shows a text twice; an original that lost one reads as a translation
-    // that gained one.
-    Direction expected = c.slip == Slip::original_doubled ? Direction::original_extra
+    // shows a text twice or split in two; an original that lost one reads
+    // as a translation that gained one.
+    bool original_extra = c.slip == Slip::original_doubled || c.slip == Slip::original_split;
+    Direction expected = original_extra ? Direction::original_extra
                          : original_side                 ? Direction::translation_extra
                                                          : Direction::translation_missing;
     EXPECT_EQ(shift.direction, expected) << "shift at original line " << shift.original_line;
