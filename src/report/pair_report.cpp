@@ -407,7 +407,8 @@ float place_fit(const PairReport& report, int which, std::uint64_t low, std::uin
 // text with the two it stands for, the rest at the new offset. A translation
 // lost (offset -1) is one joined to the text before it in pair r, or an
 // original split in two; one gained (+1) is the second half of a text split
-// in the pair before r. -1e30 where there is no such place.
+// in the pair before r. The other pairs' scores are drawn `zone` together,
+// the joined text's is taken as it is. -1e30 where there is no such place.
 float joined_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last,
                  float zone = 0) {
   std::uint64_t joined = which == 0 ? r : r - 1;  // the pair of the joined text
