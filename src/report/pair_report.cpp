@@ -388,8 +388,12 @@ PairScores zoned_scores(const PairReport& report, int which, std::uint64_t k, fl
 
 // How well a shift to offset number `which` at pair `r` fits the scores of
 // pairs `low` to `last` (drawn `zone` together): those before it as written,
-// a pair or two matching on neither, the rest at the new offset.
-float place_fit(const PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last,
+// the rest at the new offset, and between them a pair or two matching on
+// neither, or a text joined with the next in one file (or split in two in
+// the other), scored as it is against the two texts it stands for. A
+// translation lost (offset -1) is then one joined to the next in pair r; one
+// gained (+1) is the second half of a text split in the pair before r.
+float place_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last,
                 float zone = 0) {
   float before = 0, best = -1e30f;
   for (std::uint64_t k = low; k < r; ++k) before += zoned_scores(report, which, k, zone).as_written;
@@ -398,27 +402,14 @@ float place_fit(const PairReport& report, int which, std::uint64_t low, std::uin
     for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += zoned_scores(report, which, k, zone).other;
     best = std::max(best, fit);
   }
-  return best;
-}
-
-// How well a shift to offset number `which` named at pair `r` fits the
-// scores of pairs `low` to `last` when it was two texts joined in one file
-// or one split in two in the other: those before it as written, the joined
-// text with the two it stands for, the rest at the new offset. A translation
-// lost (offset -1) is one joined to the text before it in pair r, or an
-// original split in two; one gained (+1) is the second half of a text split
-// in the pair before r. The other pairs' scores are drawn `zone` together,
-// the joined text's is taken as it is. -1e30 where there is no such place.
-float joined_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last,
-                 float zone = 0) {
   std::uint64_t joined = which == 0 ? r : r - 1;  // the pair of the joined text
-  if ((which == 1 && r == 0) || joined < low || joined + 1 > last) return -1e30f;
+  if ((which == 1 && r == 0) || joined < low || joined + 1 > last) return best;
   std::int64_t i = static_cast<std::int64_t>(joined);
   float fit = joined_score(report, i, i + report.offset, which == 1);
   for (std::uint64_t k = low; k < joined; ++k) fit += zoned_scores(report, which, k, zone).as_written;
   for (std::uint64_t k = joined + 2 - static_cast<std::uint64_t>(which); k <= last; ++k)
     fit += zoned_scores(report, which, k, zone).other;
-  return fit;
+  return std::max(best, fit);
 }
 
 // A shift is named at the place that fits the scores best, or at one within
@@ -436,8 +427,8 @@ constexpr float place_exact = 2.0f;
 // Where the shift to offset number `which` that began near `start` begins:
 // of the places where the pairs before match as written and those from there
 // on at the new offset, a pair or two between them matching on neither or a
-// text joined or split there (joined_fit), the one that fits the scores
-// best, or a neighbour of it (see place_near).
+// text joined or split there (place_fit), the one that fits the scores best,
+// or a neighbour of it (see place_near).
 std::uint64_t shift_start(PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
   std::uint64_t low = std::max(report.whole_from, start > start_reach + 2 ? start - start_reach - 2 : 0);
   std::uint64_t first = std::max(low, start > start_reach ? start - start_reach : 0),
@@ -446,7 +437,7 @@ std::uint64_t shift_start(PairReport& report, int which, std::uint64_t start, st
   float best = -1e30f;
   std::uint64_t fittest = start;
   for (std::uint64_t r = first; r <= end; ++r) {
-    fits[r - first] = std::max(place_fit(report, which, low, r, last), joined_fit(report, which, low, r, last));
+    fits[r - first] = place_fit(report, which, low, r, last);
     if (fits[r - first] > best + 1e-6f) {
       best = fits[r - first];
       fittest = r;
@@ -497,9 +488,7 @@ std::uint64_t places_that_fit(PairReport& report, int which, std::uint64_t low, 
   std::uint64_t first = since > passed_over_reach ? since - passed_over_reach : 0;
   for (std::uint64_t k = 0; k <= 2 * passed_over_reach; ++k) {
     std::uint64_t r = first + k;
-    fits[k] = r < low || r > last ? -1e30f
-                                  : std::max(place_fit(report, which, low, r, last, zone),
-                                             joined_fit(report, which, low, r, last, zone));
+    fits[k] = r < low || r > last ? -1e30f : place_fit(report, which, low, r, last, zone);
     best = std::max(best, fits[k]);
   }
   std::uint64_t places = 0;
