@@ -5,10 +5,12 @@ namespace linemend {
 
 namespace {
 
-// "linemend: FILE:LINE: KIND: TEXT", or without ":LINE" when `line` is 0.
+// "FILE:LINE: KIND: TEXT", as compilers print a located line, so that an
+// editor's jump list reads FILE and LINE; "linemend: FILE: KIND: TEXT" when
+// `line` is 0.
 std::string diagnostic(std::string_view file, std::uint64_t line, std::string_view kind,
                        std::string_view text) {
-  std::string out = "linemend: ";
+  std::string out = line > 0 ? std::string() : std::string("linemend: ");
   out += file;
   if (line > 0) {
     out += ':';

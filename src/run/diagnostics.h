@@ -1,8 +1,11 @@
-// Every line linemend writes on standard error, in the GNU form that editors
-// and build logs jump to:
+// Every line linemend writes on standard error, in the forms that editors'
+// jump lists and build logs read: a located line begins with FILE:LINE, as
+// compilers print it, and the others with the program's name, as GNU tools
+// print them:
+//   FILE:LINE: warning: TEXT
+//   FILE:LINE: note: TEXT
 //   linemend: FILE: cannot ACTION: REASON
-//   linemend: FILE:LINE: warning: TEXT
-//   linemend: FILE:LINE: note: TEXT
+//   linemend: FILE: warning: TEXT
 //   linemend: FILE: error: TEXT
 //   linemend: TEXT
 // FILE is the argument as the user gave it, or the fixed file. No line break

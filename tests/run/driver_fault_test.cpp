@@ -323,7 +323,7 @@ TEST_F(LinemendRun, NullDeviceAsInputAndConsoleIsFine) {
   RunOptions options;
   options.stdout_path = "/dev/null";
   expect_run(run({"/dev/null", "t.txt"}, options), "",
-             "linemend: t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation from "
+             "t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation from "
              "this line "
              "on is not in fixed.txt\n",
              0, fixed_header);
@@ -341,14 +341,14 @@ TEST_F(LinemendRun, ClosedStandardStreamsAreNoRunFile) {
   closed_output.close_stdout = true;
   expect_run(
       run({"o.txt", "t.txt"}, closed_output), "",
-      "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this "
+      "o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this "
       "line on is not in fixed.txt\n",
       1, pairs);
   RunOptions closed_input;
   closed_input.close_stdin = true;
   expect_run(
       run({"o.txt", "t.txt"}, closed_input), banner("o.txt", "t.txt") + console(done_message),
-      "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this "
+      "o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this "
       "line on is not in fixed.txt\n",
       0, pairs);
   RunOptions closed_error;
@@ -578,7 +578,7 @@ TEST_F(LinemendRun, APipeThatNeverEndsIsNotReadOn) {
   FifoWriter original(path("original.fifo"), {{"A\nB\nC\n"}}, 2000);
   expect_run(
       run({"original.fifo", "t.txt"}), banner("original.fifo", "t.txt") + console(done_message),
-      "linemend: original.fifo:2: warning: the translation ran out after 1 pair; the original's texts from "
+      "original.fifo:2: warning: the translation ran out after 1 pair; the original's texts from "
       "this line on are not in fixed.txt\n",
       0, fixed_header + "A\na\n");
   FifoWriter translation(path("translation.fifo"), {{"a\nb\nc\n"}}, 2000);
@@ -598,15 +598,16 @@ TEST_F(LinemendRun, ProcessSubstitutionInputs) {
   EXPECT_EQ(fixed(), fixed_header + "A\na\nB\nb\n");
 }
 
-// Every line on standard error is in the GNU form editors jump to.
+// Every line on standard error is in a form editors jump to: FILE:LINE:
+// first for a located line, the program's name first for another.
 void expect_gnu_form(const std::string& err) {
   std::size_t at = 0;
   while (at < err.size()) {
     std::size_t end = err.find('\n', at);
     std::string line = err.substr(at, end - at);
-    EXPECT_TRUE(line.starts_with("linemend: ") &&
-                (line.find(": warning: ") != std::string::npos || line.find(": note: ") != std::string::npos))
-        << line;
+    bool kind = line.find(": warning: ") != std::string::npos || line.find(": note: ") != std::string::npos;
+    bool located = line.starts_with("o.bin:") || line.starts_with("t.bin:");
+    EXPECT_TRUE(kind && (located || line.starts_with("linemend: "))) << line;
     at = end == std::string::npos ? err.size() : end + 1;
   }
 }

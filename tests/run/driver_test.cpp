@@ -25,15 +25,17 @@ TEST_F(LinemendRun, CompletedRunPrintsFourMessagesAndWritesThePairs) {
              fixed_header + "New game\nNeues Spiel\nLoad game\nSpiel laden\n!!! end\nEnde\n");
 }
 
-// --help and --version only as the one argument; any other lone argument,
-// or none, is the usage line. With two or more, every argument is a file.
+// --help and --version answer as alone wherever they stand before the
+// files; a long option the tool does not have is a usage error; a lone word,
+// or nothing, is the usage line.
 TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
   write("fixed.txt", precious);
   write("x.txt", "A\n");
-  std::vector<std::vector<std::string>> asking_help = {{"--help"}, {"-h"}};
+  std::vector<std::vector<std::string>> asking_help = {{"--help"}, {"-h"}, {"--help", "x.txt"},
+                                                       {"--check", "-h", "x.txt", "x.txt"}};
   if (testing_windows_build()) asking_help.push_back({"/?"});
   for (const std::vector<std::string>& arguments : asking_help) {
-    SCOPED_TRACE(arguments[0]);
+    SCOPED_TRACE(testing::PrintToString(arguments));
     RunResult result = run(arguments);
     EXPECT_TRUE(result.out.starts_with(console(usage_message + "\n"))) << result.out;
     for (const char* part : {"fixed.txt", "--version", "Exit status: 0", "man linemend"})
@@ -42,21 +44,33 @@ TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
     EXPECT_EQ(result.status, 0);
   }
   expect_run(run({"--version"}), console("linemend 1.3.6\n"), "", 0, precious);
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"x.txt"}, {"--helps"}, {"-v"}, {"--version=1"}}) {
+  expect_run(run({"-o", "y.txt", "--version", "x.txt"}), console("linemend 1.3.6\n"), "", 0, precious);
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"x.txt"}, {"-v"}}) {
     SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
     expect_run(run(arguments), console(usage_message), "", 2, precious);
   }
-  expect_run(run({"--help", "x.txt"}), "Error opening input files.",
-             cannot("--help", "open", "No such file or directory"), 1, precious);
+  for (const std::string& unknown : {"--helps", "--version=1", "--verbose"}) {
+    SCOPED_TRACE(unknown);
+    expect_run(run({unknown}), console(usage_message), console("linemend: unrecognized option '" + unknown + "'\n"),
+               2, precious);
+    expect_run(run({unknown, "x.txt", "x.txt"}), console(usage_message),
+               console("linemend: unrecognized option '" + unknown + "'\n"), 2, precious);
+  }
 }
 
+// Arguments after the two files are ignored, with a warning first, which a
+// run that then fails to open an input still gives.
 TEST_F(LinemendRun, ArgumentsAfterTheSecondAreIgnored) {
   write("o.txt", "A\n");
   write("t.txt", "a\n");
-  expect_run(run({"o.txt", "t.txt", "missing.txt", "--help"}), banner("o.txt", "t.txt") + console(done_message),
-             console("linemend: warning: arguments after the second file are ignored\n"), 0,
-             fixed_header + "A\na\n");
+  const std::string warning = console("linemend: warning: arguments after the second file are ignored\n");
+  expect_run(run({"o.txt", "t.txt", "missing.txt", "more.txt"}), banner("o.txt", "t.txt") + console(done_message),
+             warning, 0, fixed_header + "A\na\n");
+  write("fixed.txt", precious);
+  expect_run(run({"o.txt", "missing.txt", "more.txt"}), "Error opening input files.",
+             warning + cannot("missing.txt", "open", "No such file or directory"), 1, precious);
+  expect_run(run({"--check", "missing.txt", "t.txt", "more.txt"}), "",
+             warning + cannot("missing.txt", "open", "No such file or directory"), 1, precious);
 }
 
 // Each failure prints its message on standard output as before, then, on
@@ -202,7 +216,7 @@ TEST_F(LinemendRun, EmptyOriginalWritesTheHeaderAlone) {
   write("fixed.txt", precious);
   expect_run(
       run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message),
-      console("linemend: t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation from "
+      console("t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation from "
               "this line on is not in fixed.txt\n"),
       0, fixed_header);
 }
@@ -219,34 +233,34 @@ TEST_F(LinemendRun, WhatOneSideHasLeftIsCounted) {
     std::string original, translation, err;
   } cases[] = {
       {"many texts left, crlf", "A\r\nB\r\n// c\r\n\r\nC\r\nD\r\n", "a\r\n",
-       "linemend: o.txt:2: " + ran_out +
+       "o.txt:2: " + ran_out +
            "1 pair; 3 texts of the original from this line on are not in fixed.txt\n"},
       {"one text left, lf", "A\nB\n", "a\n",
-       "linemend: o.txt:2: " + ran_out +
+       "o.txt:2: " + ran_out +
            "1 pair; 1 text of the original from this line on is not in fixed.txt\n"},
       {"a leading mark and a lone cr",
        "\xef\xbb\xbf"
        "A\rx\nB\r\nC",
        "a\n",
-       "linemend: o.txt:2: " + ran_out +
+       "o.txt:2: " + ran_out +
            "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
       {"ctrl-z part-way",
        "A\nB\nC\x1a"
        "D\nE\n",
        "a\n",
-       "linemend: o.txt:2: " + ran_out +
+       "o.txt:2: " + ran_out +
            "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
       {"up to and including the end marker", "A\nB\n!!! end\nC\n", "a\n",
-       "linemend: o.txt:2: " + ran_out +
+       "o.txt:2: " + ran_out +
            "1 pair; 2 texts of the original from this line on are not in fixed.txt\n"},
       {"an empty translation", "\nA\nB", "",
-       "linemend: o.txt:2: " + ran_out +
+       "o.txt:2: " + ran_out +
            "0 pairs; 2 texts of the original from this line on are not in fixed.txt\n"},
       {"the original ends first", "A\nB\n", "a\nb\n\n// c\nc\nd",
-       "linemend: t.txt:5: " + ended +
+       "t.txt:5: " + ended +
            "2 pairs; 2 texts of the translation from this line on are not in fixed.txt\n"},
       {"the original's last line without lf", "A", "a\r\nb\r\n",
-       "linemend: t.txt:2: " + ended +
+       "t.txt:2: " + ended +
            "1 pair; 1 text of the translation from this line on is not in fixed.txt\n"},
       {"both end together", "A\nB\n", "a\nb\n// c\n", ""},
       {"the end marker leaves nothing to say", "A\n!!!\nC\n", "a\nb\nc\nd\n", ""},
@@ -310,21 +324,20 @@ struct ReportLine {
 
 std::vector<ReportLine> report_lines(const std::string& err) {
   std::vector<ReportLine> lines;
-  const std::string prefix = "linemend: ";
   std::size_t from = 0;
   for (std::size_t end; (end = err.find('\n', from)) != std::string::npos; from = end + 1) {
     std::string line = err.substr(from, end - from);
     if (line.ends_with('\r')) line.pop_back();
-    // linemend: FILE:LINE: WORDS
-    std::size_t colon = line.find(':', prefix.size());
+    // FILE:LINE: WORDS, as an editor's jump list reads it
+    std::size_t colon = line.find(':');
     std::size_t digits_end = colon == std::string::npos ? colon : line.find_first_not_of("0123456789", colon + 1);
-    if (!line.starts_with(prefix) || digits_end == std::string::npos || digits_end == colon + 1 ||
+    if (line.starts_with("linemend:") || digits_end == std::string::npos || digits_end == colon + 1 ||
         line.compare(digits_end, 2, ": ") != 0) {
       ADD_FAILURE() << "not a report line: " << line;
       continue;
     }
-    lines.push_back(ReportLine{line.substr(prefix.size(), colon - prefix.size()),
-                               std::stoul(line.substr(colon + 1, digits_end - colon - 1)), line.substr(digits_end + 2)});
+    lines.push_back(ReportLine{line.substr(0, colon), std::stoul(line.substr(colon + 1, digits_end - colon - 1)),
+                               line.substr(digits_end + 2)});
   }
   return lines;
 }
@@ -558,7 +571,7 @@ TEST_F(LinemendRun, ASideLeftOverThatNeverEndsIsNotCounted) {
     write("t.txt", "a\n");
     FifoWriter original(path("o.fifo"), {{"A\nB\n"}, {"More\n", 1LL << 40}});
     expect_run(run({"o.fifo", "t.txt"}), banner("o.fifo", "t.txt") + console(done_message),
-               console("linemend: o.fifo:2: warning: the translation ran out after 1 pair; the original's texts "
+               console("o.fifo:2: warning: the translation ran out after 1 pair; the original's texts "
                        "from this line on are not in fixed.txt\n"),
                0, fixed_header + "A\na\n");
   }
@@ -697,7 +710,7 @@ TEST_F(LinemendRun, LinesEndedByCrAloneAreWarnedOf) {
   RunResult result = run({"o.txt", "t.txt"});
   EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
   EXPECT_EQ(result.err, console("linemend: t.txt" + cr_warning +
-                                "linemend: o.txt:2: warning: the translation ran out after 1 pair; 2 texts of "
+                                "o.txt:2: warning: the translation ran out after 1 pair; 2 texts of "
                                 "the original from this line on are not in fixed.txt\n"));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(fixed(), fixed_header + "New game\n" + mac + "\n");
@@ -727,7 +740,7 @@ TEST_F(LinemendRun, BytesLikeTheStartOfAMarkAreOrdinaryText) {
   write("t.txt", "\xff\x41\r\n\xfe\n");
   expect_run(
       run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message),
-      console("linemend: t.txt:2: warning: the original ended after 1 pair; 1 text of the translation from "
+      console("t.txt:2: warning: the original ended after 1 pair; 1 text of the translation from "
               "this line on is not in fixed.txt\n"),
       0, fixed_header + "\xff\n\xff\x41\n");
 }
@@ -815,12 +828,12 @@ TEST_F(LinemendRun, WindowsNulDeviceIsAnEmptyInput) {
   write("t.txt", "a\r\n");
   expect_run(
       run({"NUL", "t.txt"}), banner("NUL", "t.txt") + console(done_message),
-      console("linemend: t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation "
+      console("t.txt:1: warning: the original ended after 0 pairs; 1 text of the translation "
               "from this line on is not in fixed.txt\n"),
       0, fixed_header);
   expect_run(
       run({"t.txt", "NUL"}), banner("t.txt", "NUL") + console(done_message),
-      console("linemend: t.txt:1: warning: the translation ran out after 0 pairs; 1 text of the original "
+      console("t.txt:1: warning: the translation ran out after 0 pairs; 1 text of the original "
               "from this line on is not in fixed.txt\n"),
       0, fixed_header);
 }
@@ -856,15 +869,30 @@ TEST_F(LinemendRun, CommandLinesAreReadAsMeant) {
       {{"en.txt", "de.txt", "-o", "de-fixed.txt"}, console(usage_message),
        "linemend: options go before the two files\n", 2, precious},
       {{"--check", "-o", "x", "en.txt", "de.txt"}, console(usage_message),
+       "linemend: --check and -o cannot be used together\n", 2, precious},
+      {{"--check", "-o", "x", "en.txt"}, console(usage_message), "linemend: --check and -o cannot be used together\n",
+       2, precious},
+      {{"--output=x", "--check", "en.txt", "de.txt"}, console(usage_message),
        "linemend: --check and --output cannot be used together\n", 2, precious},
+      {{"-o", "x", "--output", "y", "en.txt", "de.txt"}, console(usage_message),
+       "linemend: option '--output' is given twice\n", 2, precious},
+      {{"--output", "x", "en.txt"}, console(usage_message), "linemend: two files are needed after the options\n", 2,
+       precious},
+      {{"--verbose", "en.txt", "de.txt"}, console(usage_message), "linemend: unrecognized option '--verbose'\n", 2,
+       precious},
+      {{"en.txt", "de.txt", "--verbose"}, console(usage_message), "linemend: unrecognized option '--verbose'\n", 2,
+       precious},
+      {{"--", "en.txt", "de.txt", "-o", "x"}, console(usage_message), "linemend: options go before the two files\n",
+       2, precious},
       {{"--check", "--check", "en.txt", "de.txt"}, console(usage_message), "linemend: option '--check' is given twice\n", 2,
        precious},
       {{"en.txt", "de.txt", "--output="}, console(usage_message), "linemend: options go before the two files\n", 2,
        precious},
-      {{"--output=", "en.txt", "de.txt"}, console(usage_message), "linemend: option '-o' needs a file name\n", 2,
-       precious},
+      {{"--output=", "en.txt", "de.txt"}, console(usage_message), "linemend: option '--output' needs a file name\n",
+       2, precious},
       {{"-o"}, console(usage_message), "linemend: option '-o' needs a file name\n", 2, precious},
-      {{"--check", "en.txt"}, console(usage_message), "", 2, precious},
+      {{"--check", "en.txt"}, console(usage_message), "linemend: two files are needed after the options\n", 2,
+       precious},
       {{"en.txt", "de.txt", "de-fixed.txt"}, banner("en.txt", "de.txt") + console(done_message), ignored_warning, 0,
        fixed_header + "A\na\n"},
       {{"--", "-o", "de.txt"}, banner("-o", "de.txt") + console(done_message), "", 0, fixed_header + "dash\na\n"},
@@ -903,9 +931,9 @@ TEST_F(LinemendRun, CheckReportsWithoutWriting) {
   } cases[] = {
       {"the pairs right", files.original_bytes, files.translation_bytes, 0, ""},
       {"a text lost", slipped.original_bytes, slipped.translation_bytes, 3,
-       "linemend: t.txt:"},
+       "t.txt:"},
       {"one text left over", "A\nB\n", "a\n", 3,
-       "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this line "
+       "o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this line "
        "on is not in fixed.txt\n"},
       {"UTF-16 without a mark", wide_text("New game\r\nContinue\r\n", 2, false, false), "a\nb\n", 3,
        "linemend: o.txt: warning: this looks like UTF-16 text without a byte-order mark"},
@@ -998,7 +1026,7 @@ TEST_F(LinemendRun, AnOutputOfAnotherNameIsReplacedAsFixedTxtIs) {
     reset();
     write("t.txt", "a\n");
     RunResult short_translation = run(args({"o.txt", "t.txt"}));
-    EXPECT_EQ(short_translation.err, console("linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 "
+    EXPECT_EQ(short_translation.err, console("o.txt:2: warning: the translation ran out after 1 pair; 1 "
                                              "text of the original from this line on is not in " + name + "\n"));
     EXPECT_EQ(read(name), fixed_header + "A\na\n");
 
@@ -1063,7 +1091,7 @@ TEST_F(LinemendRun, BothStreamsOnOnePipeKeepEveryLineApart) {
   write("o.txt", "A\nB\n");
   result = run({"o.txt", "t.txt"}, joined);
   EXPECT_EQ(result.out, banner("o.txt", "t.txt") + done_message +
-                            "linemend: o.txt:2: warning: the translation ran out after 1 pair; 1 text of the "
+                            "o.txt:2: warning: the translation ran out after 1 pair; 1 text of the "
                             "original from this line on is not in fixed.txt\n");
   // Two pipes: the bytes as they are.
   result = run({"missing.txt", "t.txt"});
