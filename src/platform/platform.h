@@ -136,6 +136,10 @@ bool write_console_error(std::string_view text);
 // Flushes standard output; false on a write error.
 bool flush_console();
 
+// The system's error of the last write or flush of standard output that
+// failed.
+SystemError console_output_error();
+
 // What the console tells of how the program was started, for deciding
 // whether to wait before a window Windows made for it alone closes.
 struct ConsoleFacts {

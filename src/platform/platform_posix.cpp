@@ -253,13 +253,23 @@ FileHandle standard_error() { return STDERR_FILENO; }
 
 bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
-bool write_console(std::string_view text) { return write_stream(stdout, text); }
+// The error of the last write or flush of standard output that failed.
+SystemError output_error = no_error;
+
+bool output_written(bool written) {
+  if (!written) output_error = errno != 0 ? errno : EIO;
+  return written;
+}
+
+bool write_console(std::string_view text) { return output_written(write_stream(stdout, text)); }
 
 bool write_console_error(std::string_view text) {
   return write_stream(stderr, text) && std::fflush(stderr) == 0;
 }
 
-bool flush_console() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+bool flush_console() { return output_written(std::fflush(stdout) == 0 && !std::ferror(stdout)); }
+
+SystemError console_output_error() { return output_error; }
 
 ConsoleFacts console_facts() { return ConsoleFacts(); }  // no console of its own to keep open
 

@@ -336,13 +336,23 @@ FileHandle standard_error() { return from_handle(GetStdHandle(STD_ERROR_HANDLE))
 
 bool output_is_terminal() { return is_console(STD_OUTPUT_HANDLE); }
 
-bool write_console(std::string_view text) { return write_stream(STD_OUTPUT_HANDLE, stdout, text); }
+// The error of the last write or flush of standard output that failed.
+SystemError output_error = no_error;
+
+bool output_written(bool written) {
+  if (!written) output_error = GetLastError() != ERROR_SUCCESS ? static_cast<SystemError>(GetLastError()) : ERROR_WRITE_FAULT;
+  return written;
+}
+
+bool write_console(std::string_view text) { return output_written(write_stream(STD_OUTPUT_HANDLE, stdout, text)); }
 
 bool write_console_error(std::string_view text) {
   return write_stream(STD_ERROR_HANDLE, stderr, text) && std::fflush(stderr) == 0;
 }
 
-bool flush_console() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+bool flush_console() { return output_written(std::fflush(stdout) == 0 && !std::ferror(stdout)); }
+
+SystemError console_output_error() { return output_error; }
 
 ConsoleFacts console_facts() {
   ConsoleFacts facts;

@@ -10,14 +10,24 @@ Console open_console() {
   return console;
 }
 
+namespace {
+
+// Remembers that standard output failed, and the first reason.
+void note_output_failure(Console& console) {
+  if (!console.output_failed) console.output_error = console.streams.output_error();
+  console.output_failed = true;
+}
+
+}  // namespace
+
 void print(Console& console, std::string_view text) {
   if (text.empty()) return;
-  if (!console.streams.write_output(text)) console.output_failed = true;
+  if (!console.streams.write_output(text)) note_output_failure(console);
   console.at_line_start = text.back() == '\n';
 }
 
 void flush(Console& console) {
-  if (!console.streams.flush_output()) console.output_failed = true;
+  if (!console.streams.flush_output()) note_output_failure(console);
 }
 
 namespace {

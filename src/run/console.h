@@ -17,6 +17,7 @@ struct ConsoleStreams {
   bool (*write_output)(std::string_view text) = write_console;
   bool (*flush_output)() = flush_console;
   bool (*write_error)(std::string_view text) = write_console_error;
+  SystemError (*output_error)() = console_output_error;  // why the last failed write of standard output failed
 };
 
 struct Console {
@@ -25,6 +26,7 @@ struct Console {
   bool errors_join_output = false;   // standard error is the same pipe or file (2>&1)
   bool at_line_start = true;        // the last byte printed on standard output ended a line
   bool output_failed = false;       // a write or flush of standard output failed
+  SystemError output_error = no_error;  // the system's error of the first that did
 };
 
 // The run's console, on the platform's streams.

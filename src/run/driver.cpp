@@ -299,6 +299,9 @@ int run_driver(const std::vector<std::string>& command_line) {
 
   Ending ending = run(console, arguments);
   end_output(console);
+  // Last, once everything meant for it has been printed there.
+  if (console.output_failed)
+    print_error_line(console, failure_line("standard output", "write", console.output_error));
   wait_before_closing(console, console_facts(), arguments.output,
                       ending.fixed_written ? full_path(arguments.output) : std::string());
   return exit_status(console, ending.status);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -342,7 +343,7 @@ TEST_F(LinemendRun, ClosedStandardStreamsAreNoRunFile) {
   expect_run(
       run({"o.txt", "t.txt"}, closed_output), "",
       "o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this "
-      "line on is not in fixed.txt\n",
+      "line on is not in fixed.txt\nlinemend: standard output: cannot write: Bad file descriptor\n",
       1, pairs);
   RunOptions closed_input;
   closed_input.close_stdin = true;
@@ -366,7 +367,11 @@ TEST_F(NumberedInputs, ConsoleWhoseReaderHasGoneStillWritesFixedTxt) {
   write_inputs(20000);
   RunOptions options;
   options.stdout_reader_gone = true;
-  expect_run(run({"o.txt", "t.txt"}, options), "", "", 1, model_fixed_file(original_, translation_));
+  RunResult result = run({"o.txt", "t.txt"}, options);
+  EXPECT_TRUE(result.err.starts_with("linemend: standard output: cannot write: ")) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(fixed(), model_fixed_file(original_, translation_));
 }
 
 // Ctrl-C, Ctrl-\ or a kill part-way, the translation a pipe that pauses: the

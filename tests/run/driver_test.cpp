@@ -764,6 +764,7 @@ TEST_F(LinemendRun, AUtf8MarkIsNoPartOfTheFirstLine) {
 // 1) and leaves the other statuses as they are; fixed.txt is the job.
 TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsOnlyACompletedRun) {
   SKIP_UNLESS_NATIVE();
+  const std::string full_output = "linemend: standard output: cannot write: No space left on device\n";
   write("o.txt", "A\n");
   write("t.txt", "a\n");
   std::filesystem::create_directory(path("folder"));
@@ -785,11 +786,13 @@ TEST_F(LinemendRun, AConsoleThatCannotBeWrittenFailsOnlyACompletedRun) {
     std::filesystem::remove(path("fixed.txt"));
     RunOptions options;
     options.stdout_path = "/dev/full";
-    EXPECT_EQ(run(c.arguments, options).status, c.status);
+    RunResult result = run(c.arguments, options);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(result.err.ends_with(full_output)) << result.err;
   }
   RunOptions options;
   options.stdout_path = "/dev/full";
-  expect_run(run({"o.txt", "t.txt"}, options), "", "", 1, fixed_header + "A\na\n");
+  expect_run(run({"o.txt", "t.txt"}, options), "", full_output, 1, fixed_header + "A\na\n");
   options = RunOptions();
   options.stderr_path = "/dev/full";
   write("short.txt", "A\nB\n");
