@@ -48,11 +48,4 @@ bool looks_like_utf16(std::string_view sample, bool whole_file) {
   return reads_as_utf16(sample, false) || reads_as_utf16(sample, true);
 }
 
-bool has_cr_line_ends(std::string_view sample) {
-  sample = sample.substr(0, utf16_sample_size);
-  if (sample.find('\n') != std::string_view::npos) return false;
-  std::size_t cr = sample.find('\r');
-  return cr != std::string_view::npos && cr + 1 < sample.size();
-}
-
 }  // namespace linemend

@@ -40,11 +40,6 @@ constexpr std::size_t utf16_least_units = 8;
 // character's half, never does; nor do a few bytes that happen to.
 bool looks_like_utf16(std::string_view sample, bool whole_file);
 
-// Whether `sample`, the first utf16_sample_size bytes of an input or fewer,
-// is text whose lines end with a CR alone, as old Mac editors save it: no LF
-// at all, and a CR with a byte after it. Such a file is one long line.
-bool has_cr_line_ends(std::string_view sample);
-
 }  // namespace linemend
 
 #endif  // LINEMEND_ENCODING_H_

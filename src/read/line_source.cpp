@@ -84,9 +84,23 @@ bool read_first_bytes(LineSource& source, std::size_t& got) {
   source.mark = starting_mark(first);
   if (source.regular_file && source.mark == ByteOrderMark::none)
     source.unmarked_utf16 = looks_like_utf16(first, got == 0);  // no byte more: the sample is the file
-  if (source.regular_file) source.cr_line_ends = has_cr_line_ends(first);
   if (source.mark == ByteOrderMark::utf8) source.begin += utf8_mark_size;
   return true;
+}
+
+// Until the data shows an LF: whether the `size` bytes of a read at `data`,
+// whose line ends are in `line_ends`, have one, or a CR with more after it.
+// Once an LF is seen, nothing more is looked at.
+void watch_for_cr_alone(LineSource& source, const char* data, std::size_t size, const std::uint64_t* line_ends) {
+  if (source.line_feed_seen || size == 0) return;
+  for (std::size_t word = 0; word < line_end_words(size); ++word) {
+    if (line_ends[word] != 0) {
+      source.line_feed_seen = true;
+      return;
+    }
+  }
+  if (source.cr_ends_read || std::memchr(data, '\r', size - 1) != nullptr) source.cr_before_more = true;
+  source.cr_ends_read = data[size - 1] == '\r';
 }
 
 // Reads one block after the unread bytes and finds its line ends. False when
@@ -120,6 +134,7 @@ bool fill(LineSource& source) {
     if (!source.character_device || kept == 0) source.data_ended = true;
     source.end = start + kept;
   }
+  watch_for_cr_alone(source, source.buffer + start, kept, source.line_ends);
   if (source.end == start) {
     if (!source.data_ended) return fill(source);  // the first reads held a UTF-8 mark alone
     source.end_of_file = true;
@@ -279,9 +294,8 @@ bool reads_as_unmarked_utf16(LineSource& source) {
   return source.unmarked_utf16;
 }
 
-bool reads_as_cr_line_ends(LineSource& source) {
-  starting_mark(source);
-  return source.cr_line_ends;
+bool has_cr_line_ends(const LineSource& source) {
+  return source.data_ended && !source.line_feed_seen && source.cr_before_more;
 }
 
 std::size_t read_kept_lines(LineSource& source, KeptLine* lines, std::size_t most) {

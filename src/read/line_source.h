@@ -57,7 +57,9 @@ struct LineSource {
   bool marks_checked = false;                    // the first bytes were looked at for a byte-order mark
   ByteOrderMark mark = ByteOrderMark::none;      // the mark the data begins with
   bool unmarked_utf16 = false;                   // a file whose first bytes read as UTF-16 without a mark
-  bool cr_line_ends = false;                     // a file whose first bytes end their lines with CR alone
+  bool line_feed_seen = false;                   // the data read so far holds an LF
+  bool cr_before_more = false;                   // before any LF, a CR had more data after it
+  bool cr_ends_read = false;                     // before any LF, the last read ended with a CR
   std::size_t block_size = 0;                    // bytes asked of each read
   char* buffer = nullptr;                        // the bytes read ahead, line_slack more after capacity
   std::size_t capacity = 0;                      // bytes buffer holds for data
@@ -95,10 +97,10 @@ ByteOrderMark starting_mark(LineSource& source);
 // devices are not looked at.
 bool reads_as_unmarked_utf16(LineSource& source);
 
-// Whether the source is a file whose first bytes (utf16_sample_size of them)
-// end their lines with CR alone, reading them if no read has yet. Pipes and
-// devices are not looked at.
-bool reads_as_cr_line_ends(LineSource& source);
+// Whether the source's whole data, read to its end (a Ctrl-Z ends it), holds
+// no LF but a CR with more after it: lines ended with CR alone, as old Mac
+// editors saved them, which read as one long line.
+bool has_cr_line_ends(const LineSource& source);
 
 // The text and number of the next kept line, or none at the end of the data
 // or on a read error. Its text is without its line end (an LF, or a CR LF),

@@ -63,7 +63,7 @@ std::string unmarked_utf16_line(std::string_view file) {
 }
 
 std::string cr_line_ends_line(std::string_view file) {
-  return diagnostic(file, 0, "warning",
+  return diagnostic(file, 0, "error",
                     "this file's lines end with CR alone; save it with CR LF or LF line ends and run again");
 }
 

@@ -39,7 +39,7 @@ std::string wide_text_line(std::string_view file, std::string_view encoding);
 // An input whose first bytes read as UTF-16 without a byte-order mark.
 std::string unmarked_utf16_line(std::string_view file);
 
-// An input whose lines end with CR alone.
+// An input whose lines end with CR alone, refused.
 std::string cr_line_ends_line(std::string_view file);
 
 // The translation ran out after `pairs` pairs: `texts` original texts, from

@@ -93,20 +93,12 @@ void report_read_errors(Console& console, const Arguments& arguments, SystemErro
     print_error_line(console, failure_line(arguments.translation, "read", translation_error));
 }
 
-// How an input looks saved, where that makes its pairs wrong.
-enum class SavedAs { expected, unmarked_utf16, cr_line_ends };
-
-SavedAs saved_as(LineSource& source) {
-  if (reads_as_unmarked_utf16(source)) return SavedAs::unmarked_utf16;
-  return reads_as_cr_line_ends(source) ? SavedAs::cr_line_ends : SavedAs::expected;
-}
-
-// The report of a completed run, in order: a warning for each input saved
-// in a way that makes its pairs wrong, the places where the pairs look
-// shifted (left out after such a warning: they would be noise), then what
-// one side has left. Whether it holds a warning.
-bool print_report(Console& console, const Arguments& arguments, SavedAs original_saved,
-                  SavedAs translation_saved, const PairReport& report, const PairingOutcome& outcome,
+// The report of a completed run, in order: a warning for each input that
+// looks like UTF-16 without a mark, the places where the pairs look shifted
+// (left out after such a warning: they would be noise), then what one side
+// has left. Whether it holds a warning.
+bool print_report(Console& console, const Arguments& arguments, bool original_utf16, bool translation_utf16,
+                  const PairReport& report, const PairingOutcome& outcome,
                   const std::optional<Leftover>& leftover) {
   const std::string &original_path = arguments.original, &translation_path = arguments.translation;
   bool warned = false;
@@ -114,12 +106,9 @@ bool print_report(Console& console, const Arguments& arguments, SavedAs original
     print_error_line(console, line);
     warned = true;
   };
-  for (auto [saved, path] :
-       {std::pair{original_saved, &original_path}, {translation_saved, &translation_path}}) {
-    if (saved == SavedAs::unmarked_utf16) warn(unmarked_utf16_line(*path));
-    if (saved == SavedAs::cr_line_ends) warn(cr_line_ends_line(*path));
-  }
-  bool saved_well = original_saved == SavedAs::expected && translation_saved == SavedAs::expected;
+  if (original_utf16) warn(unmarked_utf16_line(original_path));
+  if (translation_utf16) warn(unmarked_utf16_line(translation_path));
+  bool saved_well = !original_utf16 && !translation_utf16;
   if (saved_well && report.unrelated) warn(unrelated_line(translation_path));
   if (saved_well && !report.unrelated) {
     for (std::size_t i = 0; i < report.finding_count; ++i) {
@@ -198,12 +187,23 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
   finish_report(*report, leftover.has_value());
   annotate_findings(*report, outcome.annotated, original, translation);
-  SavedAs original_saved = saved_as(original), translation_saved = saved_as(translation);
+  bool original_utf16 = reads_as_unmarked_utf16(original), translation_utf16 = reads_as_unmarked_utf16(translation);
+  // A file whose lines end with CR alone pairs as one long line: once its
+  // whole data has been read, it is refused, and the new file goes. (One
+  // that looks like UTF-16 has the warning for that instead.)
+  const std::string* cr_alone = nullptr;
+  if (original_error == no_error && translation_error == no_error) {
+    if (!original_utf16 && has_cr_line_ends(original)) {
+      cr_alone = &arguments.original;
+    } else if (!translation_utf16 && has_cr_line_ends(translation)) {
+      cr_alone = &arguments.translation;
+    }
+  }
 
   SystemError write_error = no_error, put_error = no_error;
   if (!checking) {
     write_error = close(writer);
-    if (write_error != no_error) {
+    if (write_error != no_error || cr_alone) {
       discard(writer);
     } else {
       put_error = put_in_place(writer);
@@ -224,12 +224,21 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   if (original_error != no_error || translation_error != no_error) {
     if (!checking) print(console, "\nError reading input files.\n");
     report_read_errors(console, arguments, original_error, translation_error);
-    return Ending{exit_failed, !checking};
+    return Ending{exit_failed, !checking && !cr_alone};
+  }
+  if (cr_alone) {
+    if (checking) {
+      print_error_line(console, cr_line_ends_line(*cr_alone));
+    } else {
+      print(console, "\nError: '" + *cr_alone +
+                         "' has lines that end with CR alone. Save it with CR LF or LF line ends and run again.\n");
+    }
+    return Ending();
   }
   if (!checking) print(console, "Done. No guarantees.\n");
   flush(console);
   bool warned =
-      print_report(console, arguments, original_saved, translation_saved, *report, outcome, leftover);
+      print_report(console, arguments, original_utf16, translation_utf16, *report, outcome, leftover);
   return Ending{checking && warned ? exit_warned : exit_done, !checking};
 }
 

@@ -101,27 +101,6 @@ TEST(EncodingTest, Utf16IsToldOnlyFromEnoughText) {
   EXPECT_TRUE(looks_like_utf16(one_line + "x", false)) << "more of the file to come";
 }
 
-// A file saved with CR alone is one long line; a CR inside a line, or a
-// last line's CR, is not that.
-TEST(EncodingTest, LinesEndedByCrAloneAreTold) {
-  const struct {
-    std::string sample;
-    bool cr_alone;
-  } cases[] = {
-      {"New game\rContinue\rLoad game\r", true},
-      {"New game\rContinue", true},
-      {"New game\r\nContinue\r\n", false},
-      {"New game\nContinue\rLoad\n", false},   // one LF is enough
-      {"New game\r", false},                    // a CR at the very end
-      {"New game", false},
-      {"", false},
-      {std::string(utf16_sample_size, 'x') + "\r\n\r", false},  // the CR is past the sample
-      {std::string(utf16_sample_size - 2, 'x') + "\ry\n", true},  // the LF is past it
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(has_cr_line_ends(c.sample), c.cr_alone) << testing::PrintToString(c.sample.substr(0, 40));
-}
-
 // The bytes the fault tests feed linemend: uniform, and rich in line ends,
 // slashes, NUL and high bytes.
 TEST(EncodingTest, RandomBytesAreNeverUtf16) {

@@ -362,6 +362,48 @@ TEST(LineSourceTest, CheckingForUtf16KeepsTheLines) {
 
 // Lines handed back come again, whether they were whole in the last read or
 // began before it, and the lines before them do not.
+// Lines ended by CR alone are told from the whole data, at every block size
+// and through a pipe: the CR and the byte after it may fall in two reads.
+TEST(LineSourceTest, LinesEndedByCrAloneAreToldFromTheWholeData) {
+  const struct {
+    std::string bytes;
+    bool cr_alone;
+  } cases[] = {
+      {"New game\rContinue\rLoad game\r", true},
+      {"a\rb", true},
+      {"a\r\rb", true},
+      {"New game\r", false},
+      {"New game\r\x1a" "Continue", false},
+      {"New game\rContinue\r\n", false},
+      {"a\rb\nc", false},
+      {"\n\ra", false},
+      {std::string(300, 'x') + "\ry", true},
+      {std::string(300, 'x') + "\ry\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t block_size : block_sizes) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 20)) + " in blocks of " + std::to_string(block_size));
+      TempDir dir;
+      write_test_file(dir.path("in.txt"), c.bytes);
+      LineSource source;
+      ASSERT_TRUE(open(source, dir.path("in.txt"), block_size));
+      while (read_kept_line(source)) {
+      }
+      EXPECT_EQ(has_cr_line_ends(source), c.cr_alone);
+      close(source);
+    }
+  }
+  // Before the data has ended nothing is said.
+  TempDir dir;
+  write_test_file(dir.path("in.txt"), "a\rb" + std::string(1000, 'c') + "\rd");
+  LineSource source;
+  ASSERT_TRUE(open(source, dir.path("in.txt"), 16));
+  EXPECT_TRUE(starting_mark(source) == ByteOrderMark::none);
+  EXPECT_FALSE(has_cr_line_ends(source));
+  close(source);
+}
+
 TEST(LineSourceTest, LinesHandedBackComeAgain) {
   TempDir dir;
   const std::string input = "A\r\n// c\nB\n\nlonger line C\r\nD\nE";

@@ -699,31 +699,66 @@ TEST_F(LinemendRun, Utf16WithoutAMarkIsWarnedOf) {
   }
 }
 
-// A file saved with CR alone pairs as one long line: a warning for it, in
-// the place of the shift lines; nothing else changes.
-TEST_F(LinemendRun, LinesEndedByCrAloneAreWarnedOf) {
+// A file saved with CR alone would pair as one long line: once its whole
+// data is read it is refused, the new file removed and the old one kept.
+// Only the data counts: what follows a Ctrl-Z is no part of it.
+TEST_F(LinemendRun, LinesEndedByCrAloneAreRefused) {
   const std::string mac = "New game\rContinue\rLoad game\r";
-  const std::string cr_warning =
-      ": warning: this file's lines end with CR alone; save it with CR LF or LF line ends and run again\n";
-  write("o.txt", "New game\r\nContinue\r\nLoad game\r\n");
-  write("t.txt", mac);
-  RunResult result = run({"o.txt", "t.txt"});
-  EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
-  EXPECT_EQ(result.err, console("linemend: t.txt" + cr_warning +
-                                "o.txt:2: warning: the translation ran out after 1 pair; 2 texts of "
-                                "the original from this line on are not in fixed.txt\n"));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(fixed(), fixed_header + "New game\n" + mac + "\n");
-  // Each input's one warning, UTF-16 first; with --check it is a warning too.
-  write("o.txt", mac);
-  write("t.txt", wide_text("Neues Spiel\rFortsetzen\r", 2, false, false));
-  result = run({"--check", "o.txt", "t.txt"});
-  EXPECT_EQ(result.err, console("linemend: o.txt" + cr_warning) + utf16_warning("t.txt"));
+  const std::string unix_lines = "New game\nContinue\nLoad game\n";
+  auto refusal = [](const std::string& path) {
+    return console("\nError: '" + path +
+                   "' has lines that end with CR alone. Save it with CR LF or LF line ends and run again.\n");
+  };
+  auto check_error = [](const std::string& path) {
+    return console("linemend: " + path +
+                   ": error: this file's lines end with CR alone; save it with CR LF or LF line ends and run again\n");
+  };
+  const struct {
+    const char* name;
+    std::string original, translation;
+    const char* refused;  // the file named, or nullptr when the run completes
+  } cases[] = {
+      {"the translation", unix_lines, mac, "t.txt"},
+      {"the original", mac, unix_lines, "o.txt"},
+      {"both: the original named", mac, mac, "o.txt"},
+      {"a CR alone and no line end at all", "New game\rContinue", unix_lines, "o.txt"},
+      {"a line passed over", "/ New game\rContinue", unix_lines, "o.txt"},
+      {"an LF after the first 4 KiB", std::string(5000, 'x') + "\r" + std::string(5000, 'y') + "\n", unix_lines,
+       nullptr},
+      {"a CR alone after 4 KiB", std::string(5000, 'x') + "\r" + std::string(5000, 'y'), unix_lines, "o.txt"},
+      {"a CR at the very end", "New game\r", "Neues Spiel\r", nullptr},
+      {"an LF after a Ctrl-Z", "New game\rContinue\x1a\n", unix_lines, "o.txt"},
+      {"a CR only after a Ctrl-Z", "New game\x1a\rContinue", "Neues Spiel", nullptr},
+      {"CR LF line ends", "New game\r\nContinue\r\n", "Neues Spiel\r\nFortsetzen\r\n", nullptr},
+      {"a CR inside a line of an LF file", "New game\nContinue\rand more\n", unix_lines, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("o.txt", c.original);
+    write("t.txt", c.translation);
+    write("fixed.txt", precious);
+    RunResult result = run({"o.txt", "t.txt"});
+    RunResult checked = run({"--check", "o.txt", "t.txt"});
+    EXPECT_TRUE(temporary_files().empty());
+    if (c.refused == nullptr) {
+      EXPECT_TRUE(result.out.ends_with(console(done_message))) << result.out;
+      EXPECT_NE(fixed(), precious);
+      EXPECT_EQ(result.err.find("CR alone"), std::string::npos) << result.err;
+      EXPECT_NE(checked.status, 1);
+      continue;
+    }
+    expect_run(result, banner("o.txt", "t.txt") + refusal(c.refused), "", 1, precious);
+    EXPECT_EQ(checked.out, "");
+    EXPECT_EQ(checked.err, check_error(c.refused));
+    EXPECT_EQ(checked.status, 1);
+  }
+  // A file that looks like UTF-16 has that warning instead.
+  write("o.txt", unix_lines);
+  write("t.txt", wide_text("Neues Spiel\rFortsetzen\rSpiel laden\r", 2, false, false));
+  RunResult result = run({"--check", "o.txt", "t.txt"});
+  EXPECT_TRUE(result.err.starts_with(utf16_warning("t.txt"))) << result.err;
+  EXPECT_EQ(result.err.find("CR alone"), std::string::npos) << result.err;
   EXPECT_EQ(result.status, 3);
-  // Line ends of CR LF, LF, or a CR inside a line are as they should be.
-  write("o.txt", "New game\nContinue\rand more\n");
-  write("t.txt", "Neues Spiel\r\nFortsetzen\r\n");
-  EXPECT_EQ(run({"o.txt", "t.txt"}).err, "");
 }
 
 TEST_F(LinemendRun, BytesLikeTheStartOfAMarkThroughPipesAreOrdinaryText) {
