@@ -396,7 +396,7 @@ TEST(LineSourceTest, LinesEndedByCrAloneAreToldFromTheWholeData) {
   }
   // Before the data has ended nothing is said.
   TempDir dir;
-  write_test_file(dir.path("in.txt"), "a\rb" + std::string(1000, 'c') + "\rd");
+  write_test_file(dir.path("in.txt"), "a\rb" + std::string(10000, 'c') + "\rd");
   LineSource source;
   ASSERT_TRUE(open(source, dir.path("in.txt"), 16));
   EXPECT_TRUE(starting_mark(source) == ByteOrderMark::none);
