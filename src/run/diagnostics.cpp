@@ -28,6 +28,12 @@ std::string counted(std::uint64_t count, std::string_view one, std::string_view 
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// Where the texts left over are not: "in FIXED", or "paired" for a run that
+// writes no fixed file (an empty `fixed`).
+std::string not_where(std::string_view fixed) {
+  return fixed.empty() ? std::string("not paired") : "not in " + std::string(fixed);
+}
+
 // "WHAT after N pairs; M texts of the SIDE from this line on are not in
 // FIXED".
 std::string left_over_line(std::string_view file, std::uint64_t line, std::string_view what,
@@ -36,8 +42,7 @@ std::string left_over_line(std::string_view file, std::uint64_t line, std::strin
   std::string rest = " of the " + std::string(side) + " from this line on ";
   return diagnostic(file, line, "warning",
                     std::string(what) + " after " + counted(pairs, "pair", "pairs") + "; " +
-                        counted(texts, "text" + rest + "is", "texts" + rest + "are") + " not in " +
-                        std::string(fixed));
+                        counted(texts, "text" + rest + "is", "texts" + rest + "are") + " " + not_where(fixed));
 }
 
 }  // namespace
@@ -76,7 +81,7 @@ std::string translation_ran_out_uncounted_line(std::string_view original, std::u
                                                std::uint64_t pairs, std::string_view fixed) {
   return diagnostic(original, line, "warning",
                     "the translation ran out after " + counted(pairs, "pair", "pairs") +
-                        "; the original's texts from this line on are not in " + std::string(fixed));
+                        "; the original's texts from this line on are " + not_where(fixed));
 }
 
 std::string original_ended_line(std::string_view translation, std::uint64_t line, std::uint64_t pairs,

@@ -43,7 +43,8 @@ std::string unmarked_utf16_line(std::string_view file);
 std::string cr_line_ends_line(std::string_view file);
 
 // The translation ran out after `pairs` pairs: `texts` original texts, from
-// line `line` of `original` on, are not in the fixed file `fixed`.
+// line `line` of `original` on, are not in the fixed file `fixed` (not
+// paired, when `fixed` is empty: a run that writes none).
 std::string translation_ran_out_line(std::string_view original, std::uint64_t line, std::uint64_t pairs,
                                      std::uint64_t texts, std::string_view fixed);
 

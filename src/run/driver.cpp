@@ -131,15 +131,13 @@ bool print_report(Console& console, const Arguments& arguments, bool original_ut
                        more_shifts_line(translation_path, report.shifts_found - most_shift_findings));
   }
   if (!leftover) return warned;
+  const std::string fixed = arguments.request == Request::check ? std::string() : arguments.output;
   if (!leftover->original) {
-    warn(original_ended_line(translation_path, leftover->first_line, outcome.pairs, leftover->texts,
-                             arguments.output));
+    warn(original_ended_line(translation_path, leftover->first_line, outcome.pairs, leftover->texts, fixed));
   } else if (leftover->counted) {
-    warn(translation_ran_out_line(original_path, leftover->first_line, outcome.pairs, leftover->texts,
-                                  arguments.output));
+    warn(translation_ran_out_line(original_path, leftover->first_line, outcome.pairs, leftover->texts, fixed));
   } else {
-    warn(translation_ran_out_uncounted_line(original_path, leftover->first_line, outcome.pairs,
-                                            arguments.output));
+    warn(translation_ran_out_uncounted_line(original_path, leftover->first_line, outcome.pairs, fixed));
   }
   return warned;
 }

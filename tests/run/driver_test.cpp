@@ -972,7 +972,10 @@ TEST_F(LinemendRun, CheckReportsWithoutWriting) {
        "t.txt:"},
       {"one text left over", "A\nB\n", "a\n", 3,
        "o.txt:2: warning: the translation ran out after 1 pair; 1 text of the original from this line "
-       "on is not in fixed.txt\n"},
+       "on is not paired\n"},
+      {"texts left over", "A\n", "a\nb\nc\n", 3,
+       "t.txt:2: warning: the original ended after 1 pair; 2 texts of the translation from this line "
+       "on are not paired\n"},
       {"UTF-16 without a mark", wide_text("New game\r\nContinue\r\n", 2, false, false), "a\nb\n", 3,
        "linemend: o.txt: warning: this looks like UTF-16 text without a byte-order mark"},
       {"UTF-16 with a mark", "A\n", wide_text("a\r\n", 2, true), 1,
@@ -994,9 +997,13 @@ TEST_F(LinemendRun, CheckReportsWithoutWriting) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(fixed(), precious);
     EXPECT_TRUE(temporary_files().empty());
-    // The same report as a run that writes.
+    // The same report as a run that writes, which writes the texts left
+    // over in no fixed file.
     if (c.status != 1) {
-      EXPECT_EQ(run({"o.txt", "t.txt"}).err, result.err);
+      std::string written = run({"o.txt", "t.txt"}).err;
+      for (std::size_t at; (at = written.find("not in fixed.txt")) != std::string::npos;)
+        written.replace(at, 16, "not paired");
+      EXPECT_EQ(written, result.err);
     }
   }
   write("fixed.txt", precious);
