@@ -122,8 +122,9 @@ std::optional<Leftover> count_leftover(LineSource& original, LineSource& transla
     leftover.counted = true;
   } else if (source.regular_file) {
     leftover.counted = count_to_end(source, original_left, leftover.texts);
+    leftover.count_failed = !leftover.counted;
   }
-  if (!leftover.counted && !original_left) return std::nullopt;
+  if (!leftover.counted && !leftover.count_failed && !original_left) return std::nullopt;
   return leftover;
 }
 

@@ -58,12 +58,14 @@ struct Leftover {
   std::uint64_t first_line = 0;  // the line of the first of them
   std::uint64_t texts = 0;       // how many: to the end, or to and including the original's end marker
   bool counted = false;          // false when they could not be counted
+  bool count_failed = false;     // a read failed part-way: `texts` are those read before it
 };
 
 // After a pairing that ended because one side ran out, reads the other side
 // on to its end, to count its texts. None when the side has none left, or is
 // a pipe or device (which may never end, so it is not read further) with no
-// text already read, or when reading it fails before one is known.
+// text already read, or when reading it fails before one is known. A read
+// that fails stays in the side's error, as any read error does.
 std::optional<Leftover> count_leftover(LineSource& original, LineSource& translation,
                                        const PairingOutcome& outcome);
 

@@ -84,6 +84,16 @@ std::string translation_ran_out_uncounted_line(std::string_view original, std::u
                         "; the original's texts from this line on are " + not_where(fixed));
 }
 
+std::string leftover_count_failed_line(std::string_view file, bool original, std::uint64_t line,
+                                       std::uint64_t pairs, std::uint64_t texts, std::string_view fixed) {
+  std::string rest = std::string(" of the ") + (original ? "original" : "translation") + " from this line on ";
+  return diagnostic(file, line, "warning",
+                    std::string(original ? "the translation ran out" : "the original ended") + " after " +
+                        counted(pairs, "pair", "pairs") + "; at least " +
+                        counted(texts, "text" + rest + "is", "texts" + rest + "are") + " " + not_where(fixed) +
+                        " (the count stopped at a read error)");
+}
+
 std::string original_ended_line(std::string_view translation, std::uint64_t line, std::uint64_t pairs,
                                 std::uint64_t texts, std::string_view fixed) {
   return left_over_line(translation, line, "the original ended", pairs, texts, "translation", fixed);

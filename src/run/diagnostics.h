@@ -53,6 +53,12 @@ std::string translation_ran_out_line(std::string_view original, std::uint64_t li
 std::string translation_ran_out_uncounted_line(std::string_view original, std::uint64_t line,
                                                std::uint64_t pairs, std::string_view fixed);
 
+// The count of either line above that a read error stopped: at least `texts`
+// texts of the original (or, when not `original`, of the translation) from
+// line `line` of `file` on are not in `fixed`.
+std::string leftover_count_failed_line(std::string_view file, bool original, std::uint64_t line,
+                                       std::uint64_t pairs, std::uint64_t texts, std::string_view fixed);
+
 // The original ended after `pairs` pairs: `texts` translation texts, from
 // line `line` of `translation` on, are not in the fixed file `fixed`.
 std::string original_ended_line(std::string_view translation, std::uint64_t line, std::uint64_t pairs,

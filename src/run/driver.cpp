@@ -180,9 +180,10 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   }
   if (!checking) write_header(writer);
   PairingOutcome outcome = pair_lines(original, translation, checking ? nullptr : &writer, *report);
-  // Errors of the pairing itself; one in reading on to count changes nothing.
-  SystemError original_error = original.error, translation_error = translation.error;
+  // A read that fails while reading on to count what is left is a read error
+  // as any other: the pairs are all written, and the count says where it stopped.
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
+  SystemError original_error = original.error, translation_error = translation.error;
   finish_report(*report, leftover.has_value());
   annotate_findings(*report, outcome.annotated, original, translation);
   bool original_utf16 = reads_as_unmarked_utf16(original), translation_utf16 = reads_as_unmarked_utf16(translation);
@@ -222,6 +223,11 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   if (original_error != no_error || translation_error != no_error) {
     if (!checking) print(console, "\nError reading input files.\n");
     report_read_errors(console, arguments, original_error, translation_error);
+    if (leftover && leftover->count_failed)
+      print_error_line(console, leftover_count_failed_line(
+                                    leftover->original ? arguments.original : arguments.translation,
+                                    leftover->original, leftover->first_line, outcome.pairs, leftover->texts,
+                                    checking ? std::string() : arguments.output));
     return Ending{exit_failed, !checking && !cr_alone};
   }
   if (cr_alone) {

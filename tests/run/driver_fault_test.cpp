@@ -154,6 +154,34 @@ TEST_F(NumberedInputs, ReadFailurePartWayKeepsThePairsBeforeIt) {
   }
 }
 
+// A read that fails while the translation is read on to count what is left
+// is a read error as any other: every pair is in fixed.txt, and the count
+// line says where the count stopped.
+TEST_F(LinemendRun, AReadErrorWhileCountingWhatIsLeftIsAReadError) {
+  SKIP_UNLESS_NATIVE();
+  const std::string original = numbered_lines("original", 3);
+  const std::string translation = numbered_lines("translation", 20000);
+  write("o.txt", original);
+  write("t.txt", translation);
+  const std::size_t fails_at = 100000;
+  std::string read_whole = translation.substr(0, translation.rfind('\n', fails_at - 1) + 1);
+  std::size_t kept = 0;  // the kept lines read whole before the error
+  for (std::size_t at = 0; at < read_whole.size(); at = read_whole.find('\n', at) + 1)
+    kept += read_whole[at] != '/' && read_whole[at] != '\r';
+  const std::string count = "t.txt:5: warning: the original ended after 3 pairs; at least " + std::to_string(kept - 3) +
+                            " texts of the translation from this line on are ";
+  RunOptions options = failing_reads("/t.txt", 0);
+  options.environment.push_back("FAIL_READ_AT_BYTE=" + std::to_string(fails_at));
+  write("fixed.txt", precious);
+  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(reading_error),
+             cannot("t.txt", "read", "Input/output error") + count +
+                 "not in fixed.txt (the count stopped at a read error)\n",
+             1, model_fixed_file(original, translation.substr(0, 200)));
+  expect_run(run({"--check", "o.txt", "t.txt"}, options), "",
+             cannot("t.txt", "read", "Input/output error") + count + "not paired (the count stopped at a read error)\n",
+             1, model_fixed_file(original, translation.substr(0, 200)));
+}
+
 // A read error and a write error in one run: the write error is the message,
 // and each file that failed has its line; the earlier fixed.txt stays.
 TEST_F(NumberedInputs, AReadErrorAndAWriteErrorAreBothNamed) {
