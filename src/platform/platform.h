@@ -133,6 +133,10 @@ bool write_console(std::string_view text);
 // Writes a message to standard error, the same way.
 bool write_console_error(std::string_view text);
 
+// Writes a short ASCII message to standard error, the same way, taking no
+// memory: for when none is left.
+void write_console_error_now(const char* text);
+
 // Flushes standard output; false on a write error.
 bool flush_console();
 

@@ -267,6 +267,16 @@ bool write_console_error(std::string_view text) {
   return write_stream(stderr, text) && std::fflush(stderr) == 0;
 }
 
+void write_console_error_now(const char* text) {
+  for (std::size_t size = std::strlen(text); size > 0;) {
+    ssize_t put = write(STDERR_FILENO, text, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    text += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
 bool flush_console() { return output_written(std::fflush(stdout) == 0 && !std::ferror(stdout)); }
 
 SystemError console_output_error() { return output_error; }

@@ -350,6 +350,23 @@ bool write_console_error(std::string_view text) {
   return write_stream(STD_ERROR_HANDLE, stderr, text) && std::fflush(stderr) == 0;
 }
 
+void write_console_error_now(const char* text) {
+  if (from_handle(GetStdHandle(STD_ERROR_HANDLE)) == no_file) return;
+  if (!is_console(STD_ERROR_HANDLE)) {
+    std::fputs(text, stderr);  // the text-mode stream makes "\n" CR LF
+    std::fflush(stderr);
+    return;
+  }
+  char line[256];
+  std::size_t size = 0;
+  for (; *text != '\0' && size + 2 < sizeof line; ++text) {
+    if (*text == '\n') line[size++] = '\r';
+    line[size++] = *text;
+  }
+  DWORD put = 0;
+  WriteConsoleA(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(size), &put, nullptr);
+}
+
 bool flush_console() { return output_written(std::fflush(stdout) == 0 && !std::ferror(stdout)); }
 
 SystemError console_output_error() { return output_error; }

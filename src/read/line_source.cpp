@@ -273,7 +273,8 @@ bool open(LineSource& source, const std::string& path, std::size_t block_size) {
   source.capacity = 2 * source.block_size + read_alignment;
   source.buffer = allocate_read_buffer(source.capacity + line_slack);
   // The first reads may gather the bytes that tell the encoding.
-  source.line_ends = new (std::nothrow) std::uint64_t[line_end_words(source.block_size + utf16_sample_size)];
+  source.line_ends = static_cast<std::uint64_t*>(
+      std::malloc(sizeof(std::uint64_t) * line_end_words(source.block_size + utf16_sample_size)));
   if (source.buffer != nullptr && source.line_ends != nullptr) return true;
   close(source);
   source.error = error_out_of_memory;
@@ -367,7 +368,7 @@ std::optional<PassedOverText> passed_over_between(const LineSource& source, std:
 SystemError close(LineSource& source) {
   SystemError closed = source.file == no_file ? no_error : close_file(source.file);
   std::free(source.buffer);
-  delete[] source.line_ends;
+  std::free(source.line_ends);
   source.file = no_file;
   source.buffer = nullptr;
   source.line_ends = nullptr;

@@ -1317,12 +1317,15 @@ void keep_bytes(ReportSide& side, std::int64_t from) {
 void PairReportDeleter::operator()(PairReport* report) const {
   if (report == nullptr) return;
   std::free(report->kept_memory);
-  delete report;
+  report->~PairReport();
+  std::free(report);
 }
 
 PairReportPointer create_pair_report(const ReportSettings& settings) {
-  PairReportPointer report(new (std::nothrow) PairReport);
-  if (!report) return report;
+  // From malloc, which says when it has no memory, rather than from new.
+  void* memory = std::malloc(sizeof(PairReport));
+  if (memory == nullptr) return PairReportPointer();
+  PairReportPointer report(new (memory) PairReport);
   report->settings = settings;
   // malloc leaves the pages untouched, so that they count only once used.
   report->kept_memory = static_cast<char*>(std::malloc(4 * kept_bytes_room));

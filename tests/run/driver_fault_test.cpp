@@ -246,12 +246,92 @@ TEST_F(LinemendRun, MemoryRunningOutAnywhereEndsTheRunCleanly) {
       EXPECT_TRUE(result.err.find("Cannot allocate memory\n") != std::string::npos ||
                   result.err == "linemend: memory exhausted\n")
           << result.err;
+      // The old file, or after a read error the pairs before it, whole.
       std::string now = fixed();
-      EXPECT_TRUE(now == precious || now == whole.substr(0, now.size())) << now.size() << " bytes";
+      bool read_error = result.err.find(": cannot read: Cannot allocate memory\n") != std::string::npos;
+      bool whole_pairs = now == whole.substr(0, now.size()) && std::count(now.begin(), now.end(), '\n') % 2 == 1;
+      EXPECT_TRUE(now == precious || (read_error && whole_pairs)) << now.size() << " bytes: " << result.err;
     }
   }
   EXPECT_EQ(completed, 1);
   EXPECT_GT(failed, 10);
+}
+
+// No limit on memory ends a run by a signal: from the least the loader
+// starts the program under, in small steps, every run ends by itself.
+TEST_F(LinemendRun, ALimitOnMemoryNeverEndsTheRunByASignal) {
+  SKIP_UNLESS_NATIVE();
+  if (!memory_is_measurable) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+  std::string original, translation;
+  for (int i = 0; i < 2000; ++i) {
+    original += "text " + std::to_string(i) + "\n";
+    translation += "texte " + std::to_string(i) + "\n";
+  }
+  write("o.txt", original);
+  write("t.txt", translation);
+  int started = 0;
+  for (long long limit = 3 << 20; limit < (9 << 20); limit += 16 << 10) {
+    SCOPED_TRACE("limit " + std::to_string(limit >> 10) + " KiB");
+    RunOptions options;
+    options.memory_limit = limit;
+    RunResult result = run({"o.txt", "t.txt"}, options);
+    if (result.status == 127 && result.err.find("error while loading shared libraries") != std::string::npos)
+      continue;  // the loader's, before linemend starts
+    ++started;
+    EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status << ": " << result.err;
+    EXPECT_TRUE(temporary_files().empty());
+  }
+  EXPECT_GT(started, 0);
+}
+
+// An allocation that fails at any count, the standard library's among them:
+// every run ends by itself with 0 or 1, says so on standard error (never on
+// standard output), and leaves the old fixed.txt or the whole new one.
+TEST_F(LinemendRun, AnAllocationThatFailsAnywhereIsSaidOnStandardError) {
+  SKIP_UNLESS_NATIVE();
+  if (!memory_is_measurable) GTEST_SKIP() << "the sanitizers have an allocator of their own";
+  std::string original = "// texts\n", translation = "// Texte\n";
+  for (int i = 0; i < 400; ++i) {
+    original += "Text number " + std::to_string(i) + "\n";
+    translation += "Text Nummer " + std::to_string(i) + "\n";
+  }
+  // A pair of long lines, which make the buffers grow.
+  original.insert(original.size() / 2, std::string(300000, 'x') + "\n");
+  translation.insert(translation.size() / 2, std::string(330000, 'y') + "\n");
+  write("o.txt", original);
+  write("t.txt", translation);
+  const std::string whole = model_fixed_file(original, translation);
+  int exhausted = 0, completed = 0;
+  for (int after = 0; after < 400 && completed == 0; ++after) {
+    SCOPED_TRACE("malloc fails after " + std::to_string(after));
+    write("fixed.txt", precious);
+    RunOptions options = failing_reads("/none", 0);
+    options.environment.push_back("FAIL_MALLOC_AFTER=" + std::to_string(after));
+    for (const char* mode : {"run", "check"}) {
+      std::vector<std::string> arguments = {"o.txt", "t.txt"};
+      if (mode == "check"s) arguments.insert(arguments.begin(), "--check");
+      RunResult result = run(arguments, options);
+      ASSERT_TRUE(result.status == 0 || result.status == 1) << result.status << ": " << result.err;
+      EXPECT_EQ(result.out.find("memory"), std::string::npos) << result.out;
+      if (mode == "check"s) {
+        EXPECT_EQ(result.out, "");
+        continue;
+      }
+      EXPECT_TRUE(temporary_files().empty());
+      EXPECT_TRUE(fixed() == precious || fixed() == whole) << fixed().size() << " bytes";
+      if (result.status == 0) {
+        ++completed;
+        EXPECT_EQ(fixed(), whole);
+        continue;
+      }
+      bool said = result.err.ends_with("linemend: memory exhausted\n") ||
+                  result.err.find("Cannot allocate memory\n") != std::string::npos;
+      EXPECT_TRUE(said) << result.err;
+      exhausted += result.err.ends_with("linemend: memory exhausted\n");
+    }
+  }
+  EXPECT_EQ(completed, 1);
+  EXPECT_GT(exhausted, 0) << "no run met a failing allocation of the standard library's";
 }
 
 // Every byte printed on a stream that is one of the run's files would land in

@@ -3,8 +3,12 @@
 // succeeds $FAIL_READ_AFTER times, then fails with EIO; or, with
 // $FAIL_READ_AT_BYTE, yields the file's bytes up to that one, then fails. With $FAIL_FSYNC set,
 // every fsync() of a file (not of a folder) fails with EIO, as on a disk
-// that has lost the written pages.
+// that has lost the written pages. With $FAIL_MALLOC_AFTER set, malloc()
+// succeeds that many times from main() on, then fails with ENOMEM. With
+// $FSYNC_LOG set, the path of every folder fsync()ed is appended to that
+// file, a line each.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,9 +53,43 @@ extern "C" int fsync(int fd) {
   using Sync = int (*)(int);
   static const Sync real_fsync = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
   struct stat info;
-  if (std::getenv("FAIL_FSYNC") != nullptr && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  bool stated = fstat(fd, &info) == 0;
+  if (std::getenv("FAIL_FSYNC") != nullptr && stated && S_ISREG(info.st_mode)) {
     errno = EIO;
     return -1;
   }
+  if (const char* log = std::getenv("FSYNC_LOG"); log != nullptr && stated && S_ISDIR(info.st_mode)) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length > 0) {
+      target[length] = '\n';
+      int out = open(log, O_WRONLY | O_APPEND | O_CREAT, 0644);
+      if (out >= 0) {
+        if (write(out, target, static_cast<size_t>(length) + 1) < 0) std::abort();
+        close(out);
+      }
+    }
+  }
   return real_fsync(fd);
+}
+
+// malloc() through glibc's own, counted from main() on.
+extern "C" void* __libc_malloc(size_t size);
+static bool counting_mallocs = false;
+static long mallocs_left = 0;
+
+__attribute__((constructor)) static void start_counting() {
+  if (const char* after = std::getenv("FAIL_MALLOC_AFTER")) {
+    mallocs_left = std::atol(after);
+    counting_mallocs = true;
+  }
+}
+
+extern "C" void* malloc(size_t size) {
+  if (counting_mallocs && mallocs_left-- <= 0) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __libc_malloc(size);
 }
