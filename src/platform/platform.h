@@ -21,15 +21,17 @@ constexpr FileHandle no_file = -1;
 using SystemError = int;
 constexpr SystemError no_error = 0;
 
-// The error for a folder where a file was wanted, for a name that is taken,
-// and for memory that could not be had.
+// The error for a folder where a file was wanted, for a device or another
+// entry that is no file (an output may not be one), for a name that is
+// taken, and for memory that could not be had.
 extern const SystemError error_is_a_directory;
+extern const SystemError error_not_a_regular_file;
 extern const SystemError error_file_exists;
 extern const SystemError error_out_of_memory;
 
 // The system's own words for `error` ("No such file or directory"), without
-// a final period or line break; "Is a directory" for error_is_a_directory on
-// every system.
+// a final period or line break; "Is a directory" for error_is_a_directory and
+// "Not a regular file" for error_not_a_regular_file on every system.
 std::string error_text(SystemError error);
 
 // Opens the null device on any of standard input, output and error that is
@@ -86,16 +88,20 @@ bool is_same_file(FileHandle file, const std::string& path);
 bool is_same_file(FileHandle file, FileHandle other);
 
 // Whether the file at `path` may be replaced by a new one: no error when
-// nothing is there, or a file the user may write, or a link or other entry
-// that a rename replaces; error_is_a_directory for a folder, the system's
-// error for a file that is read-only or held open by another program.
+// nothing is there, or a file the user may write (by its mode bits, for root
+// too), or a link or FIFO that a rename replaces; error_is_a_directory for a
+// folder; error_not_a_regular_file for a device, a link that leads to one,
+// or an entry of a process's open files (/proc/PID/fd, /dev/fd, /dev/stdout:
+// replacing such a name would harm the system or another stream); the
+// system's error for a file that is read-only or held open by another program.
 SystemError check_replaceable(const std::string& path);
 
 // Creates the new, empty file `path` for writing; error_file_exists when the
 // name is taken. It gets the permission bits of the file at `model` when that
-// is a file, else the default ones (0666 less the umask on POSIX). Until
-// commit_file or remove_file, an interrupt of the run (Ctrl-C, SIGTERM,
-// SIGHUP, SIGQUIT, closing the console) removes it and ends the run.
+// is a file (and, for root, its owner and group), else the default ones (0666
+// less the umask on POSIX). Until commit_file or remove_file, a signal that
+// ends the run (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1,
+// ...; closing the console) removes it and ends the run.
 SystemError create_new_file(const std::string& path, const std::string& model, FileHandle& file);
 
 // Writes what the system holds of the open file to the disk, so that a power
@@ -107,6 +113,13 @@ SystemError sync_file(FileHandle file);
 // removes nothing. A folder the system will not flush changes nothing: the
 // rename is done.
 SystemError commit_file(const std::string& from, const std::string& to);
+
+// Whether `c` separates the folders of a path.
+bool is_path_separator(char c);
+
+// The longest name of one entry of a folder, in bytes, that every file
+// system the tool meets takes.
+constexpr std::size_t longest_entry_name = 255;
 
 // Removes the closed file `path`, made by create_new_file.
 void remove_file(const std::string& path);

@@ -16,6 +16,7 @@
 namespace linemend {
 
 const SystemError error_is_a_directory = EISDIR;
+const SystemError error_not_a_regular_file = -2;  // no errno says it
 const SystemError error_file_exists = EEXIST;
 const SystemError error_out_of_memory = ENOMEM;
 
@@ -36,7 +37,11 @@ bool write_stream(std::FILE* stream, std::string_view text) {
 // are blocked while it changes, so that the handler sees it whole.
 char interrupt_removes[PATH_MAX];
 volatile std::sig_atomic_t interrupt_removes_set = 0;
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default ends the process and that a program may catch,
+// but those of a fault in the program itself (SIGSEGV and its kin) and
+// SIGPIPE and SIGXFSZ, which are ignored: writes then fail.
+const int ending_signals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGXCPU,
+                              SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF};
 
 // Removes the new file, then ends the run by the same signal, as if no
 // handler had been there (SA_RESETHAND put the default back).
@@ -75,7 +80,9 @@ void handle_ending_signals() {
 
 }  // namespace
 
-std::string error_text(SystemError error) { return std::strerror(error); }
+std::string error_text(SystemError error) {
+  return error == error_not_a_regular_file ? "Not a regular file" : std::strerror(error);
+}
 
 void protect_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -176,13 +183,53 @@ bool is_same_file(FileHandle file, FileHandle other) {
          same_identity(file_info, other_info);
 }
 
+namespace {
+
+// The folder part of `path`: "." for a name alone.
+std::string folder_of(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether `path` is an entry of a process's open files: its folder is
+// /proc/PID/fd or /proc/PID/task/TID/fd (which /dev/fd leads to).
+bool is_descriptor_entry(const std::string& path) {
+  char folder[PATH_MAX];
+  if (realpath(folder_of(path).c_str(), folder) == nullptr) return false;
+  std::string_view at(folder);
+  return at.starts_with("/proc/") && at.ends_with("/fd");
+}
+
+bool is_device(const struct stat& info) { return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode); }
+
+}  // namespace
+
 SystemError check_replaceable(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? no_error : errno;
   if (S_ISDIR(info.st_mode)) return error_is_a_directory;
+  if (is_device(info) || is_descriptor_entry(path)) return error_not_a_regular_file;
+  // A link is replaced as an entry of the folder, unless it leads, link by
+  // link, to a device or a process's open file.
+  std::string at = path;
+  for (int links = 0; S_ISLNK(info.st_mode) && links < 40; ++links) {
+    char target[PATH_MAX];
+    ssize_t length = readlink(at.c_str(), target, sizeof target - 1);
+    if (length < 0) break;
+    std::string next(target, static_cast<std::size_t>(length));
+    at = next.starts_with('/') ? next : folder_of(at) + "/" + next;
+    if (is_descriptor_entry(at)) return error_not_a_regular_file;
+    if (lstat(at.c_str(), &info) != 0) break;  // a link to nothing
+    if (is_device(info)) return error_not_a_regular_file;
+  }
+  if (lstat(path.c_str(), &info) != 0) return errno;
   // A rename would replace a read-only file too; the user said it was not
-  // to be written. A link or a FIFO is replaced as an entry of the folder.
-  if (S_ISREG(info.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  // to be written, by its mode bits, which bind root as well. A FIFO is
+  // replaced as an entry of the folder.
+  if (S_ISREG(info.st_mode)) {
+    if ((info.st_mode & 0222) == 0) return EACCES;
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  }
   return no_error;
 }
 
@@ -193,12 +240,19 @@ SystemError create_new_file(const std::string& path, const std::string& model, F
   EndingSignalsBlocked blocked;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
+  // The file it replaces keeps its owner and group where root can give them
+  // (setuid and setgid bits are not kept), and its permission bits.
   struct stat info;
-  if (lstat(model.c_str(), &info) == 0 && S_ISREG(info.st_mode) && fchmod(fd, info.st_mode & 0777) != 0) {
-    SystemError error = errno;
-    ::close(fd);
-    unlink(path.c_str());
-    return error;
+  if (lstat(model.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (geteuid() == 0 && fchown(fd, info.st_uid, info.st_gid) != 0) {
+      // A file system that will not have it leaves the new file root's.
+    }
+    if (fchmod(fd, info.st_mode & 0777) != 0) {
+      SystemError error = errno;
+      ::close(fd);
+      unlink(path.c_str());
+      return error;
+    }
   }
   std::memcpy(interrupt_removes, path.c_str(), path.size() + 1);
   interrupt_removes_set = 1;
@@ -219,15 +273,15 @@ SystemError commit_file(const std::string& from, const std::string& to) {
     interrupt_removes_set = 0;
   }
   // The folder's new entry, on the disk too; some file systems refuse.
-  std::string::size_type slash = to.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(folder_of(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     sync_file(fd);
     ::close(fd);
   }
   return no_error;
 }
+
+bool is_path_separator(char c) { return c == '/'; }
 
 void remove_file(const std::string& path) {
   EndingSignalsBlocked blocked;

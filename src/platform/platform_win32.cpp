@@ -25,6 +25,7 @@ namespace linemend {
 // Windows has no code for "a folder where a file was wanted" that says so:
 // an application code (bit 29 set) stands for it, described as on POSIX.
 const SystemError error_is_a_directory = 0x20000001;
+const SystemError error_not_a_regular_file = 0x20000002;
 const SystemError error_file_exists = ERROR_FILE_EXISTS;
 const SystemError error_out_of_memory = ERROR_NOT_ENOUGH_MEMORY;
 
@@ -131,6 +132,7 @@ BOOL WINAPI on_console_event(DWORD) {
 
 std::string error_text(SystemError error) {
   if (error == error_is_a_directory) return "Is a directory";
+  if (error == error_not_a_regular_file) return "Not a regular file";
   wchar_t* text = nullptr;
   DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -245,7 +247,31 @@ bool is_same_file(FileHandle file, FileHandle other) {
          same_identity(file_info, other_info);
 }
 
+namespace {
+
+// Whether `path` names one of Windows' devices: NUL, CON, AUX, PRN, COM1-9,
+// LPT1-9 (in any case, with any extension, in any folder), CONIN$, CONOUT$,
+// or anything in the device namespace (\\.\).
+bool is_device_name(const std::string& path) {
+  if (path.starts_with("\\\\.\\") || path.starts_with("//./")) return true;
+  std::size_t start = path.find_last_of("/\\:");
+  std::string name = path.substr(start == std::string::npos ? 0 : start + 1);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (name == "NUL" || name == "CON" || name == "AUX" || name == "PRN" || name == "CONIN$" || name == "CONOUT$")
+    return true;
+  // COM1 to COM9 and LPT1 to LPT9, and the superscript digits ¹ ² ³.
+  if (name.size() < 4 || (name.substr(0, 3) != "COM" && name.substr(0, 3) != "LPT")) return false;
+  std::string digit = name.substr(3);
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xc2\xb9" || digit == "\xc2\xb2" ||
+         digit == "\xc2\xb3";
+}
+
+}  // namespace
+
 SystemError check_replaceable(const std::string& path) {
+  if (is_device_name(path)) return error_not_a_regular_file;
   std::wstring name = wide_name(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -310,6 +336,8 @@ void remove_file(const std::string& path) {
   interrupt_removes.clear();
   LeaveCriticalSection(&interrupt_lock);
 }
+
+bool is_path_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 void remove_new_file() {
   if (!interrupt_lock_made) return;  // no new file was made

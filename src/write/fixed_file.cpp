@@ -51,11 +51,22 @@ void write_line(FixedFileWriter& writer, std::string_view text) {
   writer.buffer[writer.used++] = '\n';
 }
 
-// A name for the new file that no other run is likely to pick at once.
+// A name for the new file that no other run is likely to pick at once, in
+// the fixed file's folder: its name, cut short where the whole would be too
+// long for one entry of a folder (between characters of UTF-8), then the
+// infix and six letters.
 std::string temporary_name(const std::string& fixed_name, std::uint64_t& state) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = fixed_name + std::string(temporary_name_infix);
-  for (int i = 0; i < 6; ++i) {
+  std::size_t entry = fixed_name.size();  // where the name of the entry begins
+  while (entry > 0 && !is_path_separator(fixed_name[entry - 1])) --entry;
+  std::size_t kept = fixed_name.size() - entry;
+  const std::size_t most = longest_entry_name - temporary_name_infix.size() - temporary_name_letters;
+  if (kept > most) {
+    kept = most;
+    while (kept > 0 && (static_cast<unsigned char>(fixed_name[entry + kept]) & 0xC0) == 0x80) --kept;
+  }
+  std::string name = fixed_name.substr(0, entry + kept) + std::string(temporary_name_infix);
+  for (std::size_t i = 0; i < temporary_name_letters; ++i) {
     state = state * 6364136223846793005u + 1442695040888963407u;  // a step of Knuth's MMIX generator
     name += letters[(state >> 33) % (sizeof letters - 1)];
   }

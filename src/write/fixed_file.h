@@ -19,8 +19,10 @@ constexpr const char* fixed_file_name = "fixed.txt";
 
 // What follows the fixed file's name in the new file's, in the same folder,
 // before six random letters and digits: a file of such a name left by a run
-// killed outright is only that.
+// killed outright is only that. A name too long to take them is cut short
+// before the infix.
 constexpr std::string_view temporary_name_infix = ".linemend-";
+constexpr std::size_t temporary_name_letters = 6;
 
 // The first line of every fixed file.
 constexpr std::string_view fixed_file_header =

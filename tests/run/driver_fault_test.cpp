@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,15 +74,47 @@ const std::string writing_error = "\nError writing fixed.txt.\n";
 const std::string reading_error = "\nError reading input files.\n";
 const std::string precious = "an earlier fixed.txt\n";
 
-// A symbolic link named fixed.txt is replaced by the new file, not written
-// through: /dev/full behind it is no full disk any more.
-TEST_F(NumberedInputs, ALinkToTheFullDeviceIsReplaced) {
+// An output that is a device, or a link that leads to one or to an entry of
+// a process's open files, is refused before anything is made: replacing it
+// would put a file where the system has its device (for root, -o /dev/null).
+// The devices are nodes made in the test's own folder.
+TEST_F(NumberedInputs, AnOutputThatIsADeviceOrOpenFileEntryIsRefused) {
   SKIP_UNLESS_NATIVE();
-  write_inputs(3000);
-  std::filesystem::create_symlink("/dev/full", path("fixed.txt"));
+  write_inputs(300);
+  bool can_make_devices = mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const struct {
+    const char* name;
+    const char* target;  // what the link leads to; nullptr for the node itself
+    bool needs_device;
+  } cases[] = {
+      {"null", nullptr, true},
+      {"to-null", "null", true},
+      {"to-link-to-null", "to-null", true},
+      {"stdin", "/proc/self/fd/0", false},
+      {"fd-0", "/dev/fd/0", false},
+      {"dev-fd", "/dev/fd", false},  // -o dev-fd/0 below
+  };
+  for (const auto& c : cases) {
+    if (c.target != nullptr) std::filesystem::create_symlink(c.target, path(c.name));
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_device && !can_make_devices) continue;
+    std::string name = c.name == "dev-fd"s ? "dev-fd/0" : c.name;
+    expect_run(run({"-o", name, "o.txt", "t.txt"}),
+               banner("o.txt", "t.txt", name) + console("\nError creating " + name + ".\n"),
+               cannot(name, "create", "Not a regular file"), 1, "<missing>");
+    if (c.target != nullptr) EXPECT_TRUE(std::filesystem::is_symlink(path(c.name)));
+    EXPECT_TRUE(temporary_files().empty());
+  }
+  if (can_make_devices) EXPECT_TRUE(std::filesystem::is_character_file(path("null")));
+  // A link to a regular file is replaced as a name, as before.
+  write("theirs.txt", precious);
+  std::filesystem::create_symlink("theirs.txt", path("fixed.txt"));
   expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), "", 0,
              model_fixed_file(original_, translation_));
   EXPECT_FALSE(std::filesystem::is_symlink(path("fixed.txt")));
+  EXPECT_EQ(read("theirs.txt"), precious);
 }
 
 // A write past the file size limit fails part-way: the new file goes, and
@@ -275,8 +308,7 @@ TEST_F(LinemendRun, ALimitOnMemoryNeverEndsTheRunByASignal) {
     RunOptions options;
     options.memory_limit = limit;
     RunResult result = run({"o.txt", "t.txt"}, options);
-    if (result.status == 127 && result.err.find("error while loading shared libraries") != std::string::npos)
-      continue;  // the loader's, before linemend starts
+    if (result.status == 127) continue;  // the loader's, before linemend starts: linemend never ends so
     ++started;
     EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status << ": " << result.err;
     EXPECT_TRUE(temporary_files().empty());
@@ -487,7 +519,8 @@ TEST_F(NumberedInputs, ConsoleWhoseReaderHasGoneStillWritesFixedTxt) {
 TEST_F(NumberedInputs, AnInterruptedRunKeepsTheEarlierFixedTxt) {
   SKIP_UNLESS_NATIVE();
   write_inputs(5000);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+  for (int signal_number :
+       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
     SCOPED_TRACE(strsignal(signal_number));
     write("fixed.txt", precious);
     std::filesystem::remove(path("t.fifo"));
@@ -631,6 +664,77 @@ TEST_F(LinemendRun, WhatStandsAtFixedTxtIsReplacedAsAName) {
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path("fixed.txt"))));
     EXPECT_EQ(read("elsewhere/theirs.txt"), "their bytes\n");
   }
+}
+
+// As root, a fixed.txt that replaces another keeps that one's owner and
+// group (its setuid and setgid bits are not kept).
+TEST_F(LinemendRun, RootKeepsTheOwnerAndGroupOfTheFileReplaced) {
+  SKIP_UNLESS_NATIVE();
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  write("fixed.txt", precious);
+  ASSERT_EQ(chown(path("fixed.txt").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(chmod(path("fixed.txt").c_str(), 06640), 0);
+  expect_run(run({"o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message), "", 0,
+             fixed_header + "A\na\n");
+  struct stat info;
+  ASSERT_EQ(stat(path("fixed.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 1234u);
+  EXPECT_EQ(info.st_gid, 5678u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// An output name as long as a folder's entry may be: the new file's name is
+// cut short before its suffix, between characters, and the run completes.
+TEST_F(LinemendRun, AnOutputNameOfUpTo255BytesIsWritten) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  std::filesystem::create_directory(path("out"));
+  for (std::size_t length : {238, 239, 240, 250, 255}) {
+    for (const std::string letter : {"x", "\xc3\xa9"}) {  // one byte, and a character of two
+      std::string name = "out/";
+      while (name.size() + letter.size() <= 4 + length) name += letter;
+      SCOPED_TRACE(std::to_string(name.size() - 4) + " bytes of " + testing::PrintToString(letter));
+      write(name, precious);
+      expect_run(run({"-o", name, "o.txt", "t.txt"}), banner("o.txt", "t.txt", name) + console(done_message), "",
+                 0, "<missing>");
+      EXPECT_EQ(read(name), fixed_header + "A\na\n");
+      std::filesystem::remove(path(name));
+    }
+  }
+}
+
+// -o DIR/NAME: the new file is made in DIR, beside NAME (a folder on another
+// file system shows it: a rename cannot cross), and DIR is the folder
+// flushed after the rename.
+TEST_F(LinemendRun, AnOutputInAnotherFolderIsMadeAndFlushedThere) {
+  SKIP_UNLESS_NATIVE();
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  TempDir elsewhere;  // under /dev/shm where it is another file system
+  std::string folder = std::filesystem::exists("/dev/shm") ? "/dev/shm" : elsewhere.root;
+  std::string out = folder + "/linemend-test-" + std::to_string(getpid()) + "-" + test_name(dir_.root);
+  std::filesystem::create_directory(out);
+  struct Remove {
+    std::string at;
+    ~Remove() { std::filesystem::remove_all(at); }
+  } remove{out};
+  RunOptions options = failing_reads("/none", 0);
+  options.environment.push_back("FSYNC_LOG=" + path("fsync.log"));
+  expect_run(run({"-o", out + "/de.txt", "o.txt", "t.txt"}, options),
+             banner("o.txt", "t.txt", out + "/de.txt") + console(done_message), "", 0, "<missing>");
+  EXPECT_EQ(read_test_file(out + "/de.txt"), fixed_header + "A\na\n");
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(out.c_str(), real), nullptr);
+  EXPECT_EQ(read("fsync.log"), std::string(real) + "\n");
+  // The current folder when no folder is given.
+  std::filesystem::remove(path("fsync.log"));
+  expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(done_message), "", 0,
+             fixed_header + "A\na\n");
+  ASSERT_NE(realpath(dir_.root.c_str(), real), nullptr);
+  EXPECT_EQ(read("fsync.log"), std::string(real) + "\n");
 }
 
 // A new fixed.txt gets 0666 less the umask; one that replaces another keeps

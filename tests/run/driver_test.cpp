@@ -165,9 +165,9 @@ TEST_F(LinemendRun, FixedTxtThatCannotBeReplacedIsReported) {
   EXPECT_TRUE(std::filesystem::is_directory(path("fixed.txt")));
 }
 
+// By its mode bits, for root too.
 TEST_F(LinemendRun, AReadOnlyFixedTxtIsRefused) {
   SKIP_UNLESS_NATIVE();
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   write("o.txt", "A\n");
   write("t.txt", "a\n");
   write("fixed.txt", precious);

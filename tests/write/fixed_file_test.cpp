@@ -91,7 +91,6 @@ TEST_F(FixedFileTest, AFolderNamedFixedTxtIsRefused) {
 }
 
 TEST_F(FixedFileTest, AReadOnlyFixedTxtIsRefused) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   write_test_file("fixed.txt", "kept\n");
   fs::permissions("fixed.txt", fs::perms::owner_read);
   FixedFileWriter writer;
