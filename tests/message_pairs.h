@@ -4,6 +4,7 @@
 #ifndef LINEMEND_TESTS_MESSAGE_PAIRS_H_
 #define LINEMEND_TESTS_MESSAGE_PAIRS_H_
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,75 @@ inline const std::vector<MessagePair>& message_pairs() {
   };
   return pairs;
 }
+
+// A translator's slip at text `at` (0-based) of one file.
+enum class Slip {
+  translation_lost,
+  translation_doubled,
+  translations_joined,
+  translation_split,       // at its first space
+  translation_passed_over, // a tab put before it, so that it is passed over
+  original_lost,
+  original_doubled,
+  original_split,  // at the first space past its middle, as an editor splits a line
+};
+
+// Makes the slip in the texts of the two files; yields the first pair that
+// is wrong after it (0-based).
+inline std::size_t make_slip(std::vector<std::string>& original, std::vector<std::string>& translation, Slip slip,
+                             std::size_t at) {
+  auto place = [](std::vector<std::string>& texts, std::size_t k) { return texts.begin() + static_cast<long>(k); };
+  auto split = [&](std::vector<std::string>& texts, std::size_t space) {
+    std::string whole = texts[at];
+    texts[at] = whole.substr(0, space);
+    texts.insert(place(texts, at + 1), whole.substr(space + 1));
+  };
+  switch (slip) {
+    case Slip::translation_lost:
+      translation.erase(place(translation, at));
+      return at;
+    case Slip::translation_doubled:
+      translation.insert(place(translation, at), std::string(translation[at]));
+      return at + 1;
+    case Slip::translations_joined:
+      translation[at] += " " + translation[at + 1];
+      translation.erase(place(translation, at + 1));
+      return at;
+    case Slip::translation_split:
+      split(translation, translation[at].find(' '));
+      return at + 1;
+    case Slip::translation_passed_over:
+      translation[at] = "\t" + translation[at];
+      return at;
+    case Slip::original_lost:
+      original.erase(place(original, at));
+      return at;
+    case Slip::original_doubled:
+      original.insert(place(original, at), std::string(original[at]));
+      return at + 1;
+    case Slip::original_split:
+      split(original, original[at].find(' ', original[at].size() / 2));
+      return at + 1;
+  }
+  return at;
+}
+
+inline const char* slip_name(Slip slip) {
+  switch (slip) {
+    case Slip::translation_lost: return "translation_lost";
+    case Slip::translation_doubled: return "translation_doubled";
+    case Slip::translations_joined: return "translations_joined";
+    case Slip::translation_split: return "translation_split";
+    case Slip::translation_passed_over: return "translation_passed_over";
+    case Slip::original_lost: return "original_lost";
+    case Slip::original_doubled: return "original_doubled";
+    case Slip::original_split: return "original_split";
+  }
+  return "?";
+}
+
+// GoogleTest prints a slip by its name.
+inline void PrintTo(Slip slip, std::ostream* out) { *out << slip_name(slip); }
 
 }  // namespace linemend::test
 

@@ -33,6 +33,15 @@ TempDir::~TempDir() {
 
 std::string TempDir::path(const std::string& name) const { return root + "/" + name; }
 
+std::string random_bytes(std::mt19937& random, std::size_t size, const std::string& alphabet) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes)
+    c = alphabet.empty() ? static_cast<char>(random() & 0xff) : alphabet[random() % alphabet.size()];
+  return bytes;
+}
+
+const std::string line_end_alphabet("\r\n\r\n/!x \t\0\xff\xef\x0e", 15);
+
 std::string test_name(const std::string& text) {
   std::string name;
   for (unsigned char c : text) name += std::isalnum(c) ? static_cast<char>(c) : '_';

@@ -2,6 +2,7 @@
 #ifndef LINEMEND_TEST_SUPPORT_H_
 #define LINEMEND_TEST_SUPPORT_H_
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,14 @@ struct TempDir {
 
 // A test name made of `text`: letters and digits kept, anything else '_'.
 std::string test_name(const std::string& text);
+
+// `size` bytes drawn from `random`: uniform, or each one of the bytes of
+// `alphabet` when it is not empty.
+std::string random_bytes(std::mt19937& random, std::size_t size, const std::string& alphabet = "");
+
+// An alphabet rich in line ends, CRs, slashes, tabs, NUL and high bytes, in
+// which the reader's and the pairing's edge cases come often.
+extern const std::string line_end_alphabet;
 
 // Writes `bytes` to `path`, replacing it.
 void write_test_file(const std::string& path, const std::string& bytes);

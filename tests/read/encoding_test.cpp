@@ -104,12 +104,9 @@ TEST(EncodingTest, Utf16IsToldOnlyFromEnoughText) {
 // The bytes the fault tests feed linemend: uniform, and rich in line ends,
 // slashes, NUL and high bytes.
 TEST(EncodingTest, RandomBytesAreNeverUtf16) {
-  const std::string alphabet = "\r\n\r\n/!x \t\0\xff\xef\x0e"s;
   std::mt19937 random(20261222);
   for (int round = 0; round < 200; ++round) {
-    std::string bytes(utf16_sample_size, '\0');
-    for (char& c : bytes)
-      c = round % 2 == 0 ? static_cast<char>(random() & 0xff) : alphabet[random() % alphabet.size()];
+    std::string bytes = random_bytes(random, utf16_sample_size, round % 2 == 0 ? "" : line_end_alphabet);
     EXPECT_FALSE(looks_like_utf16(bytes, false)) << "round " << round;
   }
 }

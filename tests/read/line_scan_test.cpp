@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 using namespace linemend;
@@ -44,14 +46,10 @@ void expect_scan(const std::string& data) {
   }
 }
 
+// The build says which scan it picked; the scan linked in must be that one.
 TEST(LineScanTest, ReportsItsInstructionSet) {
   RecordProperty("line_scan_kind", line_scan_kind);
-  EXPECT_TRUE(std::string(line_scan_kind) == "sse2" || std::string(line_scan_kind) == "neon" ||
-              std::string(line_scan_kind) == "portable")
-      << line_scan_kind;
-#ifdef LINEMEND_EXPECT_PORTABLE_SCAN
-  EXPECT_STREQ(line_scan_kind, "portable");
-#endif
+  EXPECT_STREQ(line_scan_kind, LINEMEND_EXPECTED_SCAN);
 }
 
 TEST(LineScanTest, AnLfOnEveryByteOfAWord) {
@@ -78,8 +76,7 @@ TEST(LineScanTest, EverySizeMatchesTheReference) {
   const std::string alphabet = "\n\n\r\nxy \xff\x80";
   for (std::size_t size = 0; size <= 300; ++size) {
     SCOPED_TRACE("size " + std::to_string(size));
-    std::string data(size, ' ');
-    for (char& c : data) c = alphabet[random() % alphabet.size()];
+    std::string data = random_bytes(random, size, alphabet);
     expect_scan(data);
     if (size > 0) {
       data[random() % size] = '\x1a';

@@ -100,16 +100,7 @@ std::vector<std::string>::iterator at(std::vector<std::string>& texts, std::size
   return texts.begin() + static_cast<long>(k);
 }
 
-// A translator's slip at text `at` (0-based) of one file.
-enum class Slip {
-  translation_lost,
-  translation_doubled,
-  translations_joined,
-  translation_split,
-  original_lost,
-  original_doubled,
-  original_split,
-};
+using test::Slip;
 
 struct SlipCase {
   const char* name;
@@ -117,48 +108,14 @@ struct SlipCase {
   std::size_t at;
 };
 
+// A failing case prints as its name and place, not as bytes.
+void PrintTo(const SlipCase& c, std::ostream* out) {
+  *out << c.name << " (" << test::slip_name(c.slip) << " at text " << c.at << ")";
+}
+
 // Makes the slip; yields the first pair that is wrong after it (0-based).
 std::size_t make_slip(Files& files, Slip slip, std::size_t at) {
-  std::vector<std::string>& t = files.translation;
-  switch (slip) {
-    case Slip::translation_lost:
-      t.erase(t.begin() + static_cast<long>(at));
-      return at;
-    case Slip::translation_doubled: {
-      std::string copy = t[at];
-      t.insert(t.begin() + static_cast<long>(at), copy);
-      return at + 1;
-    }
-    case Slip::translations_joined:
-      t[at] += " " + t[at + 1];
-      t.erase(t.begin() + static_cast<long>(at) + 1);
-      return at;
-    case Slip::translation_split: {
-      std::string whole = t[at];
-      std::size_t space = whole.find(' ');
-      t[at] = whole.substr(0, space);
-      t.insert(t.begin() + static_cast<long>(at) + 1, whole.substr(space + 1));
-      return at + 1;
-    }
-    case Slip::original_lost:
-      files.original.erase(files.original.begin() + static_cast<long>(at));
-      return at;
-    case Slip::original_doubled: {
-      std::string copy = files.original[at];
-      files.original.insert(files.original.begin() + static_cast<long>(at), copy);
-      return at + 1;
-    }
-    case Slip::original_split: {
-      // At the first space past the middle, as an editor splits a line.
-      std::vector<std::string>& o = files.original;
-      std::string whole = o[at];
-      std::size_t space = whole.find(' ', whole.size() / 2);
-      o[at] = whole.substr(0, space);
-      o.insert(o.begin() + static_cast<long>(at) + 1, whole.substr(space + 1));
-      return at + 1;
-    }
-  }
-  return at;
+  return test::make_slip(files.original, files.translation, slip, at);
 }
 
 class SlipTable : public testing::TestWithParam<SlipCase> {};

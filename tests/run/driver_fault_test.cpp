@@ -104,10 +104,14 @@ TEST_F(NumberedInputs, AnOutputThatIsADeviceOrOpenFileEntryIsRefused) {
     expect_run(run({"-o", name, "o.txt", "t.txt"}),
                banner("o.txt", "t.txt", name) + console("\nError creating " + name + ".\n"),
                cannot(name, "create", "Not a regular file"), 1, "<missing>");
-    if (c.target != nullptr) EXPECT_TRUE(std::filesystem::is_symlink(path(c.name)));
+    if (c.target != nullptr) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path(c.name)));
+    }
     EXPECT_TRUE(temporary_files().empty());
   }
-  if (can_make_devices) EXPECT_TRUE(std::filesystem::is_character_file(path("null")));
+  if (can_make_devices) {
+    EXPECT_TRUE(std::filesystem::is_character_file(path("null")));
+  }
   // A link to a regular file is replaced as a name, as before.
   write("theirs.txt", precious);
   std::filesystem::create_symlink("theirs.txt", path("fixed.txt"));
@@ -832,16 +836,11 @@ void expect_gnu_form(const std::string& err) {
 TEST_F(LinemendRun, RandomBytesPairAsTheModelSays) {
   // Uniform bytes hold a Ctrl-Z every 256 bytes on average, so most inputs
   // here are drawn from an alphabet rich in line ends, slashes and CRs.
-  const std::string alphabet = "\r\n\r\n/!x \t\0\xff\xef\x0e"s;
   std::mt19937 random(20261222);
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::string inputs[2];
-    for (std::string& input : inputs) {
-      input.resize(200000);
-      for (char& c : input)
-        c = round == 0 ? static_cast<char>(random() & 0xff) : alphabet[random() % alphabet.size()];
-    }
+    for (std::string& input : inputs) input = random_bytes(random, 200000, round == 0 ? "" : line_end_alphabet);
     write("o.bin", inputs[0]);
     write("t.bin", inputs[1]);
     RunResult result = run({"o.bin", "t.bin"});

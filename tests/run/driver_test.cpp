@@ -13,6 +13,8 @@
 namespace {
 
 using namespace std::string_literals;
+using linemend::test::Slip;
+namespace test = linemend::test;
 
 const std::string precious = "an earlier fixed.txt\n";
 
@@ -49,7 +51,7 @@ TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
     SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
     expect_run(run(arguments), console(usage_message), "", 2, precious);
   }
-  for (const std::string& unknown : {"--helps", "--version=1", "--verbose"}) {
+  for (const std::string unknown : {"--helps", "--version=1", "--verbose"}) {
     SCOPED_TRACE(unknown);
     expect_run(run({unknown}), console(usage_message), console("linemend: unrecognized option '" + unknown + "'\n"),
                2, precious);
@@ -381,28 +383,12 @@ TEST_F(LinemendRun, ATranslatorsSlipIsNamedNearWhereItIs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> translation = message_texts(true);
-    std::size_t tab_text = 0;
-    switch (c.kind) {
-      case 0: translation.erase(translation.begin() + static_cast<long>(c.at)); break;
-      case 1: translation.insert(translation.begin() + static_cast<long>(c.at), std::string(translation[c.at])); break;
-      case 2:
-        translation[c.at] += " " + translation[c.at + 1];
-        translation.erase(translation.begin() + static_cast<long>(c.at) + 1);
-        break;
-      case 3: {
-        std::string whole = translation[c.at];
-        std::size_t space = whole.find(' ');
-        translation[c.at] = whole.substr(0, space);
-        translation.insert(translation.begin() + static_cast<long>(c.at) + 1, whole.substr(space + 1));
-        break;
-      }
-      case 4: translation[c.at] = "\t" + translation[c.at]; tab_text = c.at; break;
-      case 5:
-        translation.erase(translation.begin() + static_cast<long>(c.at));
-        translation.insert(translation.begin() + 75, "Verbindung wird getrennt");
-        break;
-    }
+    std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+    const Slip slips[] = {Slip::translation_lost, Slip::translation_doubled, Slip::translations_joined,
+                          Slip::translation_split, Slip::translation_passed_over, Slip::translation_lost};
+    test::make_slip(original, translation, slips[c.kind], c.at);
+    std::size_t tab_text = c.kind == 4 ? c.at : 0;
+    if (c.kind == 5) translation.insert(translation.begin() + 75, "Verbindung wird getrennt");
     TranslationFiles files = translation_files(message_texts(false), translation);
     write("o.txt", files.original_bytes);
     write("t.txt", files.translation_bytes);
