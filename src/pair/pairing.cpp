@@ -18,6 +18,12 @@ bool count_to_end(LineSource& source, bool to_marker, std::uint64_t& texts) {
   return !read_failed(source);
 }
 
+// The texts either way of a shift's place within which a line the other file
+// passes over too makes a passed-over line of the file that lost a text no
+// lost text: both files pass over what stands there (a comment of the place,
+// a path).
+constexpr std::uint64_t passed_over_in_both_reach = 3;
+
 // A file with no more texts passed over than one, and one more for each
 // rare_passed_over texts, has few: one of them near a shift is likely the
 // lost text, and not a translator's note of the kind written all along.
@@ -51,8 +57,12 @@ std::size_t annotate_findings(PairReport& report, std::size_t annotated, const L
     Finding& finding = report.findings[annotated];
     if (finding.kind != FindingKind::shift) continue;
     const LineSource& lost = finding.lost_on_original ? original : translation;
-    finding.note = passed_over_between(lost, finding.look_after, finding.look_near);
-    if (!finding.note) finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
+    const LineSource& other = finding.lost_on_original ? translation : original;
+    LineStretch other_near = shift_reach(report, finding, false, passed_over_in_both_reach);
+    if (!passed_over_between(other, other_near.after, other_near.before)) {
+      finding.note = passed_over_between(lost, finding.look_after, finding.look_near);
+      if (!finding.note) finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
+    }
     if (!finding.note)
       finding.note = place_at_passed_over(report, annotated, lost, finding.lost_on_original ? translation : original);
     // A text of the original passed over: the original lost it, not the

@@ -1339,11 +1339,11 @@ PairReportPointer create_pair_report(const ReportSettings& settings) {
   return report;
 }
 
-LineStretch shift_reach(const PairReport& report, const Finding& finding, bool lost) {
+LineStretch shift_reach(const PairReport& report, const Finding& finding, bool lost, std::uint64_t texts) {
   bool original = lost == finding.lost_on_original;
   const ReportSide& side = original ? report.original : report.translation;
   std::int64_t at = static_cast<std::int64_t>(finding.pair) + (original ? 0 : finding.old_offset);
-  std::int64_t reach = static_cast<std::int64_t>(passed_over_reach);
+  std::int64_t reach = static_cast<std::int64_t>(texts);
   LineStretch stretch;
   // The furthest texts whose lines are known, on either side of the place.
   for (std::int64_t k = reach; k > 0 && stretch.after == 0; --k) stretch.after = line_of(side, at - k);

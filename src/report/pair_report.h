@@ -340,10 +340,11 @@ struct LineStretch {
   std::uint64_t after = 0, before = UINT64_MAX;
 };
 
-// The stretch, passed_over_reach texts either way of the place of shift
-// `finding`, on the file that lost a text (`lost`) or on the other, as far
-// as the report still knows their lines.
-LineStretch shift_reach(const PairReport& report, const Finding& finding, bool lost);
+// The stretch, `reach` texts either way of the place of shift `finding`, on
+// the file that lost a text (`lost`) or on the other, as far as the report
+// still knows their lines.
+LineStretch shift_reach(const PairReport& report, const Finding& finding, bool lost,
+                        std::uint64_t reach = passed_over_reach);
 
 // Moves finding number `index`, a shift, to the pair whose text, in the file
 // that lost one, is the first after line `line` (a text passed over there);

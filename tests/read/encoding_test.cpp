@@ -88,6 +88,23 @@ TEST(EncodingTest, Utf8AndAnsiTextIsNeverUtf16) {
     EXPECT_FALSE(looks_like_utf16(text, true)) << testing::PrintToString(text);
 }
 
+// Text in a script of its own tells UTF-16 by its line ends (0x000A units),
+// which must be at least twice the LF bytes found inside other units (as in
+// U+4E0A): UTF-8 text with NUL bytes may look like units with an LF in them.
+TEST(EncodingTest, Utf16LineEndsMustOutnumberStrayLineFeedsTwice) {
+  for (bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+    auto text = [&](int stray) {
+      std::u16string units = u"\u65b0\u3057\u3044\u7d9a\u304d\u65b0\u3057\u3044\n\u7d9a\u304d\u65b0\u3057\n";
+      for (int k = 0; k < stray; ++k) units.insert(units.begin() + 1, u'\u4e0a');
+      return utf16(units, big_endian);
+    };
+    EXPECT_TRUE(looks_like_utf16(text(0), true));
+    EXPECT_TRUE(looks_like_utf16(text(1), true)) << "two line ends, one stray LF: just enough";
+    EXPECT_FALSE(looks_like_utf16(text(2), true)) << "two line ends, two stray LFs";
+  }
+}
+
 // A few bytes with a NUL among them are no evidence of UTF-16; a real UTF-16
 // file of one short line is.
 TEST(EncodingTest, Utf16IsToldOnlyFromEnoughText) {

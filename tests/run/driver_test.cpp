@@ -518,6 +518,82 @@ TEST_F(LinemendRun, ATextPassedOverAmongManyNotesIsNamed) {
   EXPECT_LE(lines[2].line, slipped_line + 1);
 }
 
+// Ten shift lines at the most; past them, one line counts the rest, in the
+// translation, and none says "0 more". Each copy of the messages loses a
+// translation and has another written twice further on, so that the pairs
+// are right again before the next copy.
+TEST_F(LinemendRun, PastTenShiftLinesTheRestAreCounted) {
+  for (int slips : {9, 10, 11, 12}) {
+    SCOPED_TRACE(std::to_string(slips) + " slips");
+    std::vector<std::string> original, translation;
+    for (int copy = 0; copy < slips + 1; ++copy) {
+      std::vector<std::string> texts = message_texts(false), translated = message_texts(true);
+      if (copy > 0) {
+        translated.insert(translated.begin() + 80, translated[80]);
+        translated.erase(translated.begin() + 30);
+      }
+      original.insert(original.end(), texts.begin(), texts.end());
+      translation.insert(translation.end(), translated.begin(), translated.end());
+    }
+    TranslationFiles files = translation_files(original, translation);
+    RunResult result = run_on(files.original_bytes, files.translation_bytes);
+    std::size_t shift_lines = 0;
+    for (std::size_t at = 0; (at = result.err.find("the pairs look shifted", at)) != std::string::npos; ++at)
+      ++shift_lines;
+    EXPECT_EQ(shift_lines, std::min(slips, 10));
+    std::string more = slips > 10 ? console("linemend: t.txt: note: " + std::to_string(slips - 10) + " more place" +
+                                            (slips == 11 ? " looks" : "s look") +
+                                            " shifted; mend the first ones and run again\n")
+                                  : "";
+    EXPECT_EQ(result.err.find("more place") == std::string::npos, more.empty()) << result.err;
+    EXPECT_TRUE(result.err.ends_with(more)) << result.err;
+  }
+}
+
+// A text of the original written twice: the note names the original's copy.
+TEST_F(LinemendRun, AnOriginalTextOneTooManyIsNamedInTheOriginal) {
+  std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+  std::size_t first_wrong = test::make_slip(original, translation, Slip::original_doubled, 66);
+  TranslationFiles files = translation_files(original, translation);
+  RunResult result = run_on(files.original_bytes, files.translation_bytes);
+  std::vector<ReportLine> lines = report_lines(result.err);
+  ASSERT_GE(lines.size(), 2u) << result.err;
+  EXPECT_NE(lines[0].words.find("the pairs look shifted from here on"), std::string::npos);
+  EXPECT_EQ(lines[1].file, "o.txt");
+  EXPECT_EQ(lines[1].words, "note: this text looks like one too many");
+  auto text = std::find(files.original_lines.begin(), files.original_lines.end(), lines[1].line);
+  ASSERT_NE(text, files.original_lines.end()) << "not a text's line: " << lines[1].line;
+  EXPECT_LE(std::labs(static_cast<long>(text - files.original_lines.begin()) - static_cast<long>(first_wrong)), 1);
+}
+
+// A line both files pass over (a note at the same place in each) is no lost
+// text: it neither moves the shift of a slip a few texts on nor is named.
+TEST_F(LinemendRun, ALinePassedOverInBothFilesIsNoLostText) {
+  for (std::size_t before : {0, 1, 2, 3, 4, 6, 8, 10, 12}) {
+    SCOPED_TRACE(std::to_string(before) + " texts before the slip");
+    std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+    const std::size_t slip_at = 60;
+    test::make_slip(original, translation, Slip::translation_lost, slip_at);
+    TranslationFiles files = translation_files(original, translation);
+    // The note goes before text slip_at - before in each file.
+    auto with_note = [&](const std::string& bytes, std::size_t line) {
+      std::size_t at = 0;
+      for (std::size_t k = 1; k < line; ++k) at = bytes.find('\n', at) + 1;
+      return bytes.substr(0, at) + "\tusr/share/linemend\r\n" + bytes.substr(at);
+    };
+    std::string original_bytes = with_note(files.original_bytes, files.original_lines[slip_at - before]);
+    std::string translation_bytes = with_note(files.translation_bytes, files.translation_lines[slip_at - before]);
+    RunResult result = run_on(original_bytes, translation_bytes);
+    EXPECT_EQ(result.err.find("passed over"), std::string::npos) << result.err;
+    std::vector<ReportLine> lines = report_lines(result.err);
+    ASSERT_GE(lines.size(), 2u) << result.err;
+    // Text k's line, one more from the note on.
+    std::size_t named = lines[1].line;
+    std::size_t expected = files.original_lines[slip_at] + 1;
+    EXPECT_LE(std::labs(static_cast<long>(named) - static_cast<long>(expected)), 3) << result.err;
+  }
+}
+
 TEST_F(LinemendRun, AnOriginalTextThatBeginsWithASlashIsNoted) {
   // A line that begins with '/' is passed over, though it may be a text: the
   // original loses one the translator kept, in words of their own.
@@ -659,6 +735,7 @@ TEST_F(LinemendRun, Utf16WithoutAMarkIsWarnedOf) {
       {"cjk, little-endian", cjk, latin, "o.txt"},
       {"one short line", wide_text("Neues Spiel\r\n", 2, false, false), latin, "o.txt"},
       {"both", wide_text(latin, 2, true, false), wide_text(latin, 2, false, false), "both"},
+      {"of odd size, the whole file read", wide_text(latin, 2, false, false) + "x", latin, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -666,6 +743,10 @@ TEST_F(LinemendRun, Utf16WithoutAMarkIsWarnedOf) {
     write("t.txt", c.translation);
     RunResult result = run({"o.txt", "t.txt"});
     EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+    if (c.warned.empty()) {
+      EXPECT_EQ(result.err.find("UTF-16"), std::string::npos) << result.err;
+      continue;
+    }
     std::string warnings =
         c.warned == "both"s ? utf16_warning("o.txt") + utf16_warning("t.txt") : utf16_warning(c.warned);
     EXPECT_TRUE(result.err.starts_with(warnings)) << result.err;
@@ -995,6 +1076,11 @@ TEST_F(LinemendRun, CheckReportsWithoutWriting) {
   write("fixed.txt", precious);
   expect_run(run({"--check", "missing.txt", "t.txt"}), "", cannot("missing.txt", "open", "No such file or directory"), 1,
              precious);
+  if (!runs_through_runner()) {
+    write("o.txt", "A\n");
+    expect_run(run({"--check", "o.txt", "/proc/self/mem"}), "", cannot("/proc/self/mem", "read", "Input/output error"),
+               1, precious);
+  }
   // No fixed file is looked at: the old one may be checked as an input.
   write("fixed.txt", "A\n");
   write("t.txt", "a\n");
