@@ -15,7 +15,6 @@ set(CPACK_PACKAGE_CONTACT "The linemend developers <linemend@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${LINEMEND_SUMMARY}")
 set(CPACK_PACKAGE_DESCRIPTION "${LINEMEND_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
 # Every packed file dated by SOURCE_DATE_EPOCH, taken from the last commit
 # when the caller has not set it.
 configure_file(cmake/package_date.cmake.in ${PROJECT_BINARY_DIR}/package_date.cmake @ONLY)
@@ -43,6 +42,7 @@ if(WIN32)
   install(TARGETS linemend RUNTIME DESTINATION .)
   install(FILES README.md ${PROJECT_BINARY_DIR}/README.txt LICENSE DESTINATION .)
   install(FILES examples/original.txt examples/translation.txt DESTINATION examples)
+  set(CPACK_STRIP_FILES ON)  # the one strip of linemend.exe
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "linemend-${PROJECT_VERSION}-Windows-${CMAKE_SYSTEM_PROCESSOR}")
 
@@ -73,9 +73,10 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   install(TARGETS linemend RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The shipped binary without the sections it does not need: the compiler's
-  # name and version, and the plain notes (the build ID and ABI notes stay).
-  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+  # The shipped binary stripped, in this one step: its symbols, and the
+  # sections it does not need, the compiler's name and version and the plain
+  # notes (the build ID and ABI notes stay).
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all --remove-section=.comment --remove-section=.note
                                         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/linemend\"
                                 RESULT_VARIABLE failed)
                 if(failed)

@@ -49,6 +49,7 @@ constexpr std::string_view help_text =
     "  -o FILE, --output FILE, --output=FILE\n"
     "                     write FILE instead of fixed.txt\n"
     "  --                 the options end: what follows are the two files\n"
+    "Any other argument that begins with -- is an error, until a --.\n"
     "  -h, --help         show this help\n"
     "  --version          show the version\n"
     "\n"

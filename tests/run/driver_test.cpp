@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -516,6 +517,40 @@ TEST_F(LinemendRun, ATextPassedOverAmongManyNotesIsNamed) {
   // over before the next text is the one kept.
   EXPECT_GE(lines[2].line, slipped_line);
   EXPECT_LE(lines[2].line, slipped_line + 1);
+}
+
+// Every kind of located line reads in Vim's default 'errorformat' as the
+// file and line it names: a shift, its note, a passed-over line, right
+// again, a count. Lines that name no line of a file are no entry.
+TEST_F(LinemendRun, LocatedLinesReadInVimsQuickfixList) {
+  SKIP_UNLESS_NATIVE();
+  if (std::system("vim --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no vim here";
+  std::string err;
+  for (int kind : {0, 1}) {
+    std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+    if (kind == 0) test::make_slip(original, translation, Slip::translation_passed_over, 52);
+    if (kind == 1) {
+      test::make_slip(original, translation, Slip::translation_lost, 30);
+      translation.insert(translation.begin() + 75, "Verbindung wird getrennt");
+    }
+    TranslationFiles files = translation_files(original, translation);
+    err += run_on(files.original_bytes, files.translation_bytes).err;
+  }
+  err += "linemend: t.txt: note: 2 more places look shifted; mend the first ones and run again\n";
+  write("err.txt", err);
+  std::string vim = "cd '" + dir_.root +
+                    "' && vim -es -N -u NONE -i NONE -c 'cfile err.txt' -c 'call writefile(map(getqflist(), "
+                    "{_, e -> bufname(e.bufnr) . \":\" . e.lnum . \":\" . e.valid}), \"entries.txt\")' -c 'qa!'";
+  ASSERT_EQ(std::system(vim.c_str()), 0);
+  std::string expected, kinds;
+  for (const ReportLine& line : report_lines(err.substr(0, err.rfind("linemend: ")))) {
+    expected += line.file + ":" + std::to_string(line.line) + ":1\n";
+    kinds += line.words.substr(0, line.words.find(':')) + " ";
+  }
+  EXPECT_NE(kinds.find("warning"), std::string::npos);
+  EXPECT_NE(kinds.find("note"), std::string::npos);
+  expected += ":0:0\n";  // the count of more places, which names no line
+  EXPECT_EQ(read("entries.txt"), expected) << err;
 }
 
 // Ten shift lines at the most; past them, one line counts the rest, in the
