@@ -553,6 +553,26 @@ TEST_F(LinemendRun, LocatedLinesReadInVimsQuickfixList) {
   EXPECT_EQ(read("entries.txt"), expected) << err;
 }
 
+// The unrelated line takes the place of the shift lines, where the report
+// found some on the way: three copies of the messages against their
+// translations turned round by 36 and by 85 texts have both.
+TEST_F(LinemendRun, NoShiftLineFollowsTheUnrelatedLine) {
+  for (long turn : {36, 85}) {
+    SCOPED_TRACE("turned by " + std::to_string(turn));
+    std::vector<std::string> original, translation;
+    for (int copy = 0; copy < 3; ++copy) {
+      std::vector<std::string> texts = message_texts(false), translated = message_texts(true);
+      original.insert(original.end(), texts.begin(), texts.end());
+      translation.insert(translation.end(), translated.begin(), translated.end());
+    }
+    std::rotate(translation.begin(), translation.begin() + turn, translation.end());
+    TranslationFiles files = translation_files(original, translation);
+    RunResult result = run_on(files.original_bytes, files.translation_bytes);
+    EXPECT_EQ(result.err, console("linemend: t.txt: warning: the pairs do not look like texts and their "
+                                  "translations; check that these two files belong together\n"));
+  }
+}
+
 // Ten shift lines at the most; past them, one line counts the rest, in the
 // translation, and none says "0 more". Each copy of the messages loses a
 // translation and has another written twice further on, so that the pairs
