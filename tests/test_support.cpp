@@ -40,7 +40,7 @@ std::string random_bytes(std::mt19937& random, std::size_t size, const std::stri
   return bytes;
 }
 
-const std::string line_end_alphabet("\r\n\r\n/!x \t\0\xff\xef\x0e", 15);
+const std::string line_end_alphabet = std::string("\r\n\r\n/!x \t") + '\0' + "\xff\xef\x0e";
 
 std::string test_name(const std::string& text) {
   std::string name;
