@@ -45,11 +45,31 @@ With --top the slips are made among the first five texts instead, and two
 more kinds put a title line at the top of the translation or of the original
 ("Traduit par M. Keller, version 2"): every pair is wrong from the first.
 
+With --order shuffled every catalog's pairs are put in one random order
+(the same for both files) before anything else: a .mo catalog is sorted by
+its msgid, which puts alike texts side by side as no game's file does. The
+.po files of the games are in their own order already (--order sorted keeps
+it).
+
+With --wrong N it runs N files that do not belong together of each of four
+kinds, made from one catalog of 100 texts or more: another slice of the same
+catalog's translations, another catalog of the same language, the
+translation reversed, and the translation shuffled; and counts the runs with
+the unrelated line, by kind and by size (30 to 99 texts apart).
+
+With --file-wide the unchanged catalogs get one change over the whole
+translation each, in turn: a trailing space on every line, all capitals, a
+pseudo-localised "[!! text !!]", a trailing space on every other line; and
+counts the lines of any kind on them (each is a false alarm).
+
 The report's odds were measured on half of the catalogs (bench/catalogs.h
 splits them by a hash of the path); by default only the other half is used.
-Nothing is written outside a temporary folder (in /dev/shm where there is one).
+The catalogs of the games the maintainers keep for their own check are left
+out by their text domain, here and in the training. Nothing is written
+outside a temporary folder (in /dev/shm where there is one).
 
-  python3 bench/report_eval.py --linemend build/linemend [--runs 100] [--all] [--seed 1] [--notes N] [-v]
+  python3 bench/report_eval.py --linemend build/linemend [--runs 100] [--all] [--seed 1] [--notes N]
+                               [--order sorted|shuffled] [--wrong N] [--file-wide] [-v]
 """
 import argparse
 import concurrent.futures
@@ -177,26 +197,56 @@ def read_po(path):
 
 
 GAME_DOMAINS = ("freeciv", "minetest")
+# The games the maintainers keep for their own check: never trained on,
+# never measured here (bench/catalogs.h leaves the same out).
+HELD_OUT_DOMAINS = ("wesnoth", "freedroidrpg", "widelands", "warzone2100", "megaglest", "hedgewars",
+                    "supertuxkart")
 
 
 def is_game_catalog(path):
     return os.path.basename(path).startswith(GAME_DOMAINS)
 
 
+def is_held_out(path):
+    return os.path.basename(path).startswith(HELD_OUT_DOMAINS) or any(
+        "/%s" % domain in path for domain in HELD_OUT_DOMAINS)
+
+
 def game_catalogs(least=60):
     paths = [p for p in glob.glob("/usr/share/locale/*/LC_MESSAGES/*.mo") if is_game_catalog(p)]
     paths += glob.glob("/usr/share/games/lincity-ng/locale/*.po") + glob.glob("/usr/share/games/lincity-ng/locale/*/*.po")
     paths += glob.glob("/usr/share/games/pingus/data/po/*.po")
+    paths += glob.glob("/usr/share/games/flare/mods/*/languages/*.po")
     seen, found = set(), []
     for path in sorted(paths):
         real = os.path.realpath(path)
-        if real in seen:
+        if real in seen or is_held_out(real):
             continue
         seen.add(real)
         originals, translations = read_po(real) if real.endswith(".po") else read_catalog(real)
         if len(originals) >= least:
             found.append((real, originals, translations))
     return found
+
+
+def language_of(path):
+    """The catalog's language: its locale folder, or a .po file's name."""
+    parts = path.split("/")
+    if "LC_MESSAGES" in parts:
+        return parts[parts.index("LC_MESSAGES") - 1].split("_")[0].split("@")[0]
+    return os.path.basename(path).rsplit(".", 1)[0].split("_")[0]
+
+
+def in_order(found, order, seed):
+    """The catalogs with their pairs in `order`: as read, or one shuffle for both files."""
+    if order == "sorted":
+        return found
+    shuffled = []
+    for path, originals, translations in found:
+        order_of = list(range(len(originals)))
+        random.Random("%s %d" % (path, seed)).shuffle(order_of)
+        shuffled.append((path, [originals[k] for k in order_of], [translations[k] for k in order_of]))
+    return shuffled
 
 
 NAME = re.compile(r"^[^\W\d_]+(?:[ '-][^\W\d_]+){0,2}$")
@@ -223,7 +273,7 @@ def catalogs(use_all, least=60):
         if real in seen:
             continue
         seen.add(real)
-        if (not use_all and for_training(real)) or is_game_catalog(real):
+        if (not use_all and for_training(real)) or is_game_catalog(real) or is_held_out(real):
             continue
         try:
             originals, translations = read_catalog(real)
@@ -342,6 +392,110 @@ def unrelated(linemend, top, found, args):
               (label, len(chosen), 100.0 * said / max(len(chosen), 1), 100.0 * shifted / max(len(chosen), 1)))
 
 
+WRONG_KINDS = ("another slice", "another catalog", "reversed", "shuffled")
+
+
+def wrong_files(top, linemend, found, args):
+    """Files that do not belong together, of each kind: the unrelated line, by size."""
+    rng = random.Random(args.seed)
+    by_language = {}
+    for index, (path, _, _) in enumerate(found):
+        by_language.setdefault(language_of(path), []).append(index)
+    jobs = []
+    for kind in WRONG_KINDS:
+        made = 0
+        while made < args.wrong:
+            index = rng.randrange(len(found))
+            path, originals, translations = found[index]
+            n = len(originals)
+            size = rng.choice((rng.randrange(30, 100), rng.randrange(100, 1001)))
+            if kind == "another slice":
+                if n < 2 * size:
+                    continue
+                a = rng.randrange(0, n - 2 * size + 1)
+                b = rng.randrange(a + size, n - size + 1)
+                if rng.random() < 0.5:
+                    a, b = b, a
+                job = (originals[a:a + size], translations[b:b + size])
+            elif kind == "another catalog":
+                others = [k for k in by_language[language_of(path)]
+                          if os.path.basename(found[k][0]) != os.path.basename(path) and len(found[k][1]) >= size]
+                if not others or n < size:
+                    continue
+                other = found[rng.choice(others)]
+                a, b = rng.randrange(0, n - size + 1), rng.randrange(0, len(other[1]) - size + 1)
+                job = (originals[a:a + size], other[2][b:b + size])
+            else:
+                if n < size:
+                    continue
+                a = rng.randrange(0, n - size + 1)
+                mine = translations[a:a + size]
+                if kind == "reversed":
+                    mine = mine[::-1]
+                else:
+                    rng.shuffle(mine)
+                job = (originals[a:a + size], mine)
+            names = is_name_list(job[0])
+            jobs.append((kind, size, names, job))
+            made += 1
+
+    def one(index):
+        kind, size, names, (originals, translations) = jobs[index]
+        err, _, _ = run(linemend, os.path.join(top, "wrong%d" % index), originals, translations)
+        return kind, size, names, bool(UNRELATED.search(err)), bool(SHIFT.search(err))
+
+    workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        results = list(pool.map(one, range(len(jobs))))
+    for kind in WRONG_KINDS:
+        for label, wanted in (("100 texts or more", lambda r: r[1] >= 100 and not r[2]),
+                              ("30 to 99 texts", lambda r: r[1] < 100 and not r[2]),
+                              ("lists of names", lambda r: r[2])):
+            chosen = [r for r in results if r[0] == kind and wanted(r)]
+            if chosen:
+                print("wrong files, %s, %s: %d runs; the unrelated line in %.1f%%, a shift line in %.1f%%" %
+                      (kind, label, len(chosen), 100.0 * sum(r[3] for r in chosen) / len(chosen),
+                       100.0 * sum(r[4] for r in chosen) / len(chosen)))
+    chosen = [r for r in results if r[1] >= 100 and not r[2]]
+    if chosen:
+        print("wrong files of 100 texts or more, no lists of names, all kinds: the unrelated line in %.1f%%" %
+              (100.0 * sum(r[3] for r in chosen) / len(chosen)))
+
+
+FILE_WIDE = (
+    ("a trailing space on every line", lambda k, text: text + b" "),
+    ("all capitals", lambda k, text: text.decode("utf-8", "replace").upper().encode("utf-8")),
+    ("pseudo-localised", lambda k, text: b"[!! " + text + b" !!]"),
+    ("a trailing space on every other line", lambda k, text: text + b" " if k % 2 else text),
+)
+
+
+def file_wide(top, linemend, found):
+    """Every catalog under each change over its whole translation: lines of any kind."""
+    jobs = [(name, index) for name, _ in FILE_WIDE for index in range(len(found))]
+    changes = dict(FILE_WIDE)
+
+    def one(job):
+        name, index = job
+        path, originals, translations = found[index]
+        changed = [changes[name](k, text) for k, text in enumerate(translations)]
+        err, _, _ = run(linemend, os.path.join(top, "wide%d-%d" % (FILE_WIDE.index((name, changes[name])), index)),
+                        originals, changed)
+        lines = len(SHIFT.findall(err)) + len(UNRELATED.findall(err))
+        return name, path, len(originals), lines
+
+    workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        results = list(pool.map(one, jobs))
+    for name, _ in FILE_WIDE:
+        mine = [r for r in results if r[0] == name]
+        alarmed = [r for r in mine if r[3]]
+        print("%s: %d catalogs, %d pairs; a shift or unrelated line in %d" %
+              (name, len(mine), sum(r[2] for r in mine), len(alarmed)))
+        for r in alarmed[:5]:
+            print("    %s" % r[1])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--linemend", required=True)
@@ -355,6 +509,12 @@ def main():
                         help="two texts swapped, or one moved two or three places: a shift line and a right-again note")
     parser.add_argument("--notes", type=int, default=0, metavar="N",
                         help="a translator's note on a tab line every N texts of the translation")
+    parser.add_argument("--order", choices=("sorted", "shuffled"), default="sorted",
+                        help="the pairs as the catalog has them, or shuffled (one order for both files)")
+    parser.add_argument("--wrong", type=int, metavar="N",
+                        help="N files of each of four kinds that do not belong together")
+    parser.add_argument("--file-wide", action="store_true",
+                        help="each catalog under four changes over its whole translation: false alarms")
     parser.add_argument("-v", action="store_true", help="list the slips missed, placed far, or whose note is wrong")
     args = parser.parse_args()
     linemend = os.path.abspath(args.linemend)
@@ -363,6 +523,7 @@ def main():
         if not found:
             sys.exit("report_eval: no game catalogs (apt-get install freeciv-data minetest-data lincity-ng-data "
                      "pingus-data)")
+        found = in_order(found, args.order, args.seed)
         names = [entry for entry in found if is_name_list(entry[1])]
         rest = [entry for entry in found if not is_name_list(entry[1])]
         for label, chosen in (("game dialogue, help and descriptions", rest), ("game lists of names", names)):
@@ -373,15 +534,20 @@ def main():
     found = catalogs(args.all)
     if not found:
         sys.exit("report_eval: no catalogs of 60 pairs or more under /usr/share/locale")
-    evaluate(linemend, found, args)
+    evaluate(linemend, in_order(found, args.order, args.seed), args)
 
 
 def evaluate(linemend, found, args):
     """Runs the slips (or the unrelated pairs) on the catalogs `found`; prints the figures."""
     top = tempfile.mkdtemp(prefix="linemend-eval-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
-    if args.unrelated:
+    if args.unrelated or args.wrong or args.file_wide:
         try:
-            unrelated(linemend, top, found, args)
+            if args.unrelated:
+                unrelated(linemend, top, found, args)
+            if args.wrong:
+                wrong_files(top, linemend, found, args)
+            if args.file_wide:
+                file_wide(top, linemend, found)
         finally:
             shutil.rmtree(top, ignore_errors=True)
         return

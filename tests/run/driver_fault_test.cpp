@@ -341,8 +341,8 @@ TEST_F(LinemendRun, AnAllocationThatFailsAnywhereIsSaidOnStandardError) {
   for (int after = 0; after < 400 && completed == 0; ++after) {
     SCOPED_TRACE("malloc fails after " + std::to_string(after));
     write("fixed.txt", precious);
-    RunOptions options = failing_reads("/none", 0);
-    options.environment.push_back("FAIL_MALLOC_AFTER=" + std::to_string(after));
+    RunOptions options;
+    options.environment = {"LD_PRELOAD="s + LINEMEND_FAIL_MALLOC_SHIM, "FAIL_MALLOC_AFTER=" + std::to_string(after)};
     for (const char* mode : {"run", "check"}) {
       std::vector<std::string> arguments = {"o.txt", "t.txt"};
       if (mode == "check"s) arguments.insert(arguments.begin(), "--check");

@@ -3,8 +3,7 @@
 // succeeds $FAIL_READ_AFTER times, then fails with EIO; or, with
 // $FAIL_READ_AT_BYTE, yields the file's bytes up to that one, then fails. With $FAIL_FSYNC set,
 // every fsync() of a file (not of a folder) fails with EIO, as on a disk
-// that has lost the written pages. With $FAIL_MALLOC_AFTER set, malloc()
-// succeeds that many times from main() on, then fails with ENOMEM. With
+// that has lost the written pages. With
 // $FSYNC_LOG set, the path of every folder fsync()ed is appended to that
 // file, a line each.
 #include <dlfcn.h>
@@ -72,24 +71,4 @@ extern "C" int fsync(int fd) {
     }
   }
   return real_fsync(fd);
-}
-
-// malloc() through glibc's own, counted from main() on.
-extern "C" void* __libc_malloc(size_t size);
-static bool counting_mallocs = false;
-static long mallocs_left = 0;
-
-__attribute__((constructor)) static void start_counting() {
-  if (const char* after = std::getenv("FAIL_MALLOC_AFTER")) {
-    mallocs_left = std::atol(after);
-    counting_mallocs = true;
-  }
-}
-
-extern "C" void* malloc(size_t size) {
-  if (counting_mallocs && mallocs_left-- <= 0) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  return __libc_malloc(size);
 }
