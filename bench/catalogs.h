@@ -80,8 +80,18 @@ inline Catalog read_catalog(const std::string& path) {
   return catalog;
 }
 
+// The games the maintainers keep for their own check, by text domain: never
+// trained on (bench/report_eval.py leaves them out too).
+inline bool is_held_out(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  for (const char* domain : {"wesnoth", "freedroidrpg", "widelands", "warzone2100", "megaglest", "hedgewars",
+                             "supertuxkart"})
+    if (name.starts_with(domain)) return true;
+  return false;
+}
+
 // Every installed catalog of at least `least` pairs, once each (links
-// followed), by path.
+// followed), by path; the held-out games' left out.
 inline std::vector<Catalog> installed_catalogs(std::size_t least = 20) {
   std::vector<Catalog> catalogs;
   glob_t found;
@@ -89,7 +99,7 @@ inline std::vector<Catalog> installed_catalogs(std::size_t least = 20) {
   std::set<std::string> seen;
   for (std::size_t i = 0; i < found.gl_pathc; ++i) {
     char real[PATH_MAX];
-    if (realpath(found.gl_pathv[i], real) == nullptr || !seen.insert(real).second) continue;
+    if (realpath(found.gl_pathv[i], real) == nullptr || !seen.insert(real).second || is_held_out(real)) continue;
     Catalog catalog = read_catalog(real);
     if (catalog.originals.size() >= least) catalogs.push_back(std::move(catalog));
   }
