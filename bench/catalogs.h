@@ -80,12 +80,12 @@ inline Catalog read_catalog(const std::string& path) {
   return catalog;
 }
 
-// The games the maintainers keep for their own check, by text domain: never
-// trained on (bench/report_eval.py leaves them out too).
+// Catalogs never trained on, by text domain: the games the maintainers keep
+// for their own check, and the games bench/report_eval.py measures on.
 inline bool is_held_out(const std::string& path) {
   std::string name = path.substr(path.rfind('/') + 1);
   for (const char* domain : {"wesnoth", "freedroidrpg", "widelands", "warzone2100", "megaglest", "hedgewars",
-                             "supertuxkart"})
+                             "supertuxkart", "freeciv", "minetest"})
     if (name.starts_with(domain)) return true;
   return false;
 }

@@ -85,14 +85,14 @@ import tempfile
 
 KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "repaired")
 SWAP_KINDS = ("swapped", "moved 2", "moved 3")
-AGAIN = re.compile(rb"^linemend: t\.txt:(\d+): note: the pairs look right again from here on\r?$", re.M)
+AGAIN = re.compile(rb"^t\.txt:(\d+): note: the pairs look right again from here on\r?$", re.M)
 TOP_KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "title", "original-title")
 TITLE = b"Traduit par M. Keller, version 2"
-SHIFT = re.compile(rb"^linemend: t\.txt:(\d+): warning: the pairs look shifted from here on; "
+SHIFT = re.compile(rb"^t\.txt:(\d+): warning: the pairs look shifted from here on; "
                    rb"this text is paired with o\.txt:(\d+)\r?$", re.M)
 UNRELATED = re.compile(rb"^linemend: t\.txt: warning: the pairs do not look like texts and their translations; "
                        rb"check that these two files belong together\r?$", re.M)
-NOTE = re.compile(rb"^linemend: ([ot])\.txt:(\d+): note: (the translation of this text looks missing|"
+NOTE = re.compile(rb"^([ot])\.txt:(\d+): note: (the translation of this text looks missing|"
                   rb"this text looks like one too many|the original of this text looks missing)\r?$", re.M)
 # The note each slip should get: the file, its words, and the text named
 # (0-based in that file) as an offset from the first wrong pair.
@@ -234,7 +234,7 @@ def language_of(path):
     parts = path.split("/")
     if "LC_MESSAGES" in parts:
         return parts[parts.index("LC_MESSAGES") - 1].split("_")[0].split("@")[0]
-    return os.path.basename(path).rsplit(".", 1)[0].split("_")[0]
+    return os.path.basename(path).rsplit(".", 1)[0].split(".")[-1].split("_")[0]  # de.po, data.de.po
 
 
 def in_order(found, order, seed):

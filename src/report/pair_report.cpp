@@ -15,8 +15,10 @@ namespace linemend {
 namespace {
 
 // The log odds of each feature's class, for a true pair over a text and a
-// neighbour's translation, measured on real translation catalogs.
+// neighbour's translation, and over a text and a far-off text's translation
+// of the same file, measured on real translation catalogs.
 #include "report/match_odds.inc"
+#include "report/far_odds.inc"
 
 constexpr std::uint64_t window_mask = report_window - 1;
 constexpr int offsets[2] = {-1, 1};  // the whole judging's offsets from the current one
@@ -1015,31 +1017,82 @@ void judge_end(PairReport& report, bool one_side_left) {
 
 // Samples the pairs whose translations near them have all come: how well
 // each matches the best of them, and whether clearly.
+// Whether a text looks like a short name: one to three words of letters (any
+// byte above ASCII counts as one), with at most ' and - between, and few bytes.
+bool looks_like_a_name(const ReportSettings& settings, const ReportText& text) {
+  if (text.size == 0 || text.size > settings.name_bytes) return false;
+  int spaces = 0;
+  for (std::uint32_t k = 0; k < text.size; ++k) {
+    unsigned char c = static_cast<unsigned char>(text.data[k]);
+    if (c == ' ') {
+      ++spaces;
+    } else if (c < 0x80 && !((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && c != '\'' && c != '-') {
+      return false;
+    }
+  }
+  return spaces <= 2;
+}
+
+// The score of an original sampled with translation `translation`, by the
+// odds against far-off pairs of one file. Not clipped: a change over the
+// whole translation (all capitals) may lower every score a long way, and a
+// contrast of two scores clipped there would be lost.
+float far_score(const PairReport& report, const SampledText& original, const ReportText& translation) {
+  int classes[feature_count];
+  feature_classes(original.quick, original.whole, original.next_likeness, original.previous_likeness,
+                  translation.quick, translation.whole, translation.next_likeness, translation.previous_likeness,
+                  translation.quick.log_length - original.quick.log_length - report.mean_step, classes);
+  float score = 0;
+  for (int feature = 0; feature < feature_count; ++feature) score += feature_far_odds[feature][classes[feature]];
+  return score;
+}
+
+// The best far score of `original` with the translations `from` to `to`,
+// all signed.
+float best_far_score(PairReport& report, const SampledText& original, std::int64_t from, std::int64_t to) {
+  float best = -1e30f;
+  for (std::int64_t j = from; j <= to; ++j)
+    best = std::max(best, far_score(report, original, *signed_text(report.translation, j)));
+  return best;
+}
+
 void take_samples(PairReport& report) {
   int widest = start_widest(report.settings);
   while (report.next_sample < std::min(report.original.count, sample_limit) &&
          static_cast<std::int64_t>(report.next_sample) + report.offset + widest + 1 <
              static_cast<std::int64_t>(report.translation.count)) {
     std::int64_t i = static_cast<std::int64_t>(report.next_sample);
-    report.next_sample += report.next_sample < dense_samples ? 2 : sample_stride;
+    report.next_sample += report.next_sample < dense_samples ? 1 : sample_stride;
+    std::int64_t from = std::max<std::int64_t>(i + report.offset - widest, 0), to = i + report.offset + widest;
+    bool whole = held(report.original, i) != nullptr;
+    for (std::int64_t j = from; j <= to && whole; ++j) whole = held(report.translation, j) != nullptr;
+    if (!whole) continue;
+    // The contrast: this original against the translations near it, less an
+    // earlier sample's original against the same translations.
+    const ReportText& text = *signed_text(report.original, i);
+    SampledText sampled{text.quick, text.whole, text.next_likeness, text.previous_likeness};
+    SampledText& earlier = report.sampled[report.samples++ % stretch_samples];
+    if (report.samples > stretch_samples) {
+      float contrast = best_far_score(report, sampled, from, to) - best_far_score(report, earlier, from, to);
+      contrast = std::clamp(contrast, -report.settings.contrast_clip, report.settings.contrast_clip);
+      report.contrast_sum += contrast;
+      report.contrast_squares += contrast * contrast;
+      ++report.contrasts;
+      report.name_like += looks_like_a_name(report.settings, text);
+    }
+    earlier = sampled;
+    // A stretch that matched, from every second pair of the dense ones.
+    if (i < static_cast<std::int64_t>(dense_samples) && i % 2 != 0) continue;
     float best = -1e30f, second = -1e30f;
     std::int64_t best_offset = 0;
-    bool whole = held(report.original, i) != nullptr;
-    for (std::int64_t d = report.offset - widest; d <= report.offset + widest && whole; ++d) {
-      if (i + d < 0) continue;
-      if (held(report.translation, i + d) == nullptr) {
-        whole = false;
-        break;
-      }
-      float score = whole_score(report, i, i + d);
+    for (std::int64_t j = from; j <= to; ++j) {
+      float score = whole_score(report, i, j);
       second = std::max(second, std::min(best, score));
-      if (score > best) best_offset = d;
+      if (score > best) best_offset = j - i;
       best = std::max(best, score);
     }
-    if (!whole) continue;
-    report.sampled_best += best;
     std::int64_t at = best > 0 && best > second + 1 ? best_offset : not_matched;
-    report.matched_at[report.samples++ % stretch_samples] = at;
+    report.matched_at[report.stretch_samples_taken++ % stretch_samples] = at;
     if (at != not_matched &&
         static_cast<std::uint64_t>(std::count(std::begin(report.matched_at), std::end(report.matched_at), at)) >=
             report.settings.matched_stretch)
@@ -1429,8 +1482,16 @@ void finish_report(PairReport& report, bool one_side_left) {
   judge_whole_pairs(report, true);
   if (!report.stopped) judge_end(report, one_side_left);
   const ReportSettings& settings = report.settings;
-  report.unrelated = report.samples >= settings.least_samples &&
-                     report.sampled_best < settings.unrelated_below * static_cast<float>(report.samples) &&
+  // The contrasts' mean, and its standard error.
+  float weighed = static_cast<float>(report.contrasts);
+  float mean = weighed > 0 ? report.contrast_sum / weighed : 0;
+  float variance = weighed > 1 ? (report.contrast_squares - weighed * mean * mean) / (weighed - 1) : 0;
+  float error = weighed > 0 ? std::sqrt(std::max(variance, 0.0f) / weighed) : 0;
+  // The more of the originals look like names, the less right pairs stand
+  // out: the bar falls with their share, and at half nothing is said.
+  float names = weighed > 0 ? static_cast<float>(report.name_like) / weighed : 0;
+  report.unrelated = report.contrasts >= settings.least_samples && names < 0.5f &&
+                     mean + settings.contrast_spread * error < settings.unrelated_below * (1 - names) &&
                      !report.stretch_matched;
 }
 

@@ -160,31 +160,44 @@ struct ReportSettings {
   float top_before = 12.0f;
   float top_before_rate = 0.25f;
   std::uint64_t top_most = 1024;
-  // Files that do not belong together: enough pairs sampled, whose best
-  // scores at any offset weighed are this low on the average, and no
-  // stretch of samples that matched: matched_stretch of any stretch_samples
-  // in a row that matched one of the translations near them clearly, at one
-  // offset (texts that belong together match where their partners are,
-  // chance ones anywhere).
+  // Files that do not belong together: enough samples weighed whose
+  // contrast is low, and no stretch of samples that matched: matched_stretch
+  // of any stretch_samples in a row that matched one of the translations near
+  // them clearly, at one offset (texts that belong together match where their
+  // partners are, chance ones anywhere). A sample's contrast is how much
+  // better its original fits the translations near it than an original
+  // sampled far before it does, by the odds against far-off pairs of one
+  // file, clipped to contrast_clip either way: 0 on the average where the
+  // files do not belong together, whatever genre, language or change over
+  // the whole file they share, and about 5 where they do. Low is: the mean
+  // contrast, and contrast_spread times its standard error, below
+  // unrelated_below, less that times the share of the originals sampled that
+  // look like short names (one to three words of letters, at most
+  // name_bytes), which tell little whether pairs belong together: where half
+  // of them do, nothing is said.
   std::uint64_t least_samples = 24;
-  float unrelated_below = -2.0f;
+  float unrelated_below = 0.6f;
+  float contrast_spread = 0.5f;
+  float contrast_clip = 5.0f;
   std::uint64_t matched_stretch = 4;
+  std::size_t name_bytes = 40;
   // The last pairs, judged when the pairs end.
   std::uint64_t end_pairs = 24;
   float end_sure = 10.0f;       // the evidence that makes a shift among them sure
   float end_sure_left = 4.0f;   // the same when one side has texts left over
 };
 
-// Pairs sampled to tell files that do not belong together: every second
-// one of the first dense_samples pairs, then one in sample_stride up to
-// sample_limit, each against the translations up to start_offsets either
-// way of the offset at the time.
-constexpr std::uint64_t dense_samples = 256;
+// Pairs sampled to tell files that do not belong together: each of the
+// first dense_samples pairs (every second one of them for a stretch that
+// matched), then one in sample_stride up to sample_limit, each against the
+// translations up to start_offsets either way of the offset at the time.
+constexpr std::uint64_t dense_samples = 512;
 constexpr std::uint64_t sample_stride = 16;
 constexpr std::uint64_t sample_limit = 2048;
 
 // The samples weighed together for a stretch that matched, and the mark of
-// one that matched at no offset.
+// one that matched at no offset; a sample's original is weighed against the
+// translations near another sample this many samples on.
 constexpr std::size_t stretch_samples = 8;
 constexpr std::int64_t not_matched = INT64_MIN;
 
@@ -216,6 +229,14 @@ struct ReportText {
   QuickSignature quick;       // of the whole text (at once for one longer than the bytes kept)
   std::uint8_t next_likeness = 0, previous_likeness = 0;
   TextSignature whole;
+};
+
+// An original text sampled for the test of files that belong together, as
+// much of it as its far-off scores need.
+struct SampledText {
+  QuickSignature quick;
+  TextSignature whole;
+  std::uint8_t next_likeness = 0, previous_likeness = 0;
 };
 
 // One file's texts: those of the batch being taken, and a ring of the last
@@ -312,8 +333,12 @@ struct PairReport {
   // the last stretch_samples matched at clearly (or not_matched), and
   // whether a stretch of them matched.
   std::uint64_t next_sample = 0;
-  std::uint64_t samples = 0;
-  float sampled_best = 0;
+  std::uint64_t samples = 0;                // pairs sampled
+  std::uint64_t stretch_samples_taken = 0;  // of them, those weighed for a stretch that matched
+  SampledText sampled[stretch_samples];  // the last samples' originals, by samples % stretch_samples
+  std::uint64_t contrasts = 0;           // samples weighed against an earlier one's original
+  float contrast_sum = 0, contrast_squares = 0;  // their contrasts, summed, and their squares
+  std::uint64_t name_like = 0;                   // samples whose original looks like a short name
   std::int64_t matched_at[stretch_samples] = {};
   bool stretch_matched = false;
   bool unrelated = false;  // the files do not look like texts and their translations

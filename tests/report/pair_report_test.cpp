@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -655,6 +656,78 @@ TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
   reversed.original.resize(30);
   reversed.translation.resize(30);
   EXPECT_FALSE(unrelated(reversed));
+}
+
+// Made-up lines of a game's dialogue and their translations: texts of one
+// genre, which fit each other loosely at any offset.
+Files dialogue(std::size_t count) {
+  const char* who[][2] = {{"The guard", "Die Wache"}, {"Old Mara", "Die alte Mara"}, {"The smith", "Der Schmied"},
+                          {"Captain Rell", "Hauptmann Rell"}, {"The ferryman", "Der Fährmann"}};
+  const char* says[][2] = {{"says the gate opens at dawn", "sagt, das Tor öffnet sich im Morgengrauen"},
+                           {"wants %d gold for the map", "will %d Gold für die Karte"},
+                           {"has not seen the caravan since winter", "hat die Karawane seit dem Winter nicht gesehen"},
+                           {"asks you to bring <b>three</b> wolf pelts", "bittet dich, <b>drei</b> Wolfsfelle zu bringen"},
+                           {"warns: \"Do not cross the bridge after dark!\"",
+                            "warnt: „Überquere die Brücke nicht nach Einbruch der Dunkelheit!“"},
+                           {"laughs", "lacht"}};
+  const char* ends[][2] = {{".", "."}, {"?", "?"}, {"...", "..."}, {"!", "!"}};
+  Files files;
+  std::minstd_rand random(7);
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t a = random() % 5, b = random() % 6, c = random() % 4;
+    std::string number = std::to_string(random() % 400);
+    files.original.push_back(std::string(who[a][0]) + " " + says[b][0] + " (" + number + ")" + ends[c][0]);
+    files.translation.push_back(std::string(who[a][1]) + " " + says[b][1] + " (" + number + ")" + ends[c][1]);
+  }
+  return files;
+}
+
+// Whether the report says the files do not belong together, and the
+// findings it made.
+std::pair<bool, std::size_t> belonging_of(const Files& files) {
+  PairReportPointer report = run_report(files);
+  return {report->unrelated, report->finding_count};
+}
+
+// Files that do not belong together are told from files that do by how much
+// better each original fits the translations near it than another original
+// of the same file does: texts of one genre, sorted or not, and a change
+// over the whole translation, change nothing of that.
+TEST(PairReportTest, WrongFilesAreToldHoweverAlikeTheirTexts) {
+  Files messages = unchanged(2), lines = dialogue(600);
+  for (const Files* files : {&messages, &lines}) {
+    SCOPED_TRACE(files == &messages ? "the messages" : "made-up dialogue");
+    std::size_t n = files->original.size();
+    EXPECT_EQ(belonging_of(*files), std::make_pair(false, std::size_t{0}));
+    Files slice = *files, reversed = *files, shuffled = *files;
+    slice.original.resize(n / 2);
+    slice.translation.erase(slice.translation.begin(), slice.translation.begin() + static_cast<long>(n / 2));
+    std::reverse(reversed.translation.begin(), reversed.translation.end());
+    std::shuffle(shuffled.translation.begin(), shuffled.translation.end(), std::minstd_rand(3));
+    if (files == &lines) {  // another slice: the messages are too few for two halves of 100 texts
+      EXPECT_TRUE(belonging_of(slice).first) << "another slice";
+    }
+    EXPECT_TRUE(belonging_of(reversed).first) << "reversed";
+    EXPECT_TRUE(belonging_of(shuffled).first) << "shuffled";
+    // One change over the whole translation: no line of any kind.
+    const std::pair<const char*, std::string (*)(std::size_t, const std::string&)> changes[] = {
+        {"a trailing space on every line", [](std::size_t, const std::string& t) { return t + " "; }},
+        {"all capitals",
+         [](std::size_t, const std::string& t) {
+           std::string upper = t;
+           for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+           return upper;
+         }},
+        {"pseudo-localised", [](std::size_t, const std::string& t) { return "[!! " + t + " !!]"; }},
+        {"a trailing space on every other line",
+         [](std::size_t k, const std::string& t) { return k % 2 ? t + " " : t; }},
+    };
+    for (const auto& [name, change] : changes) {
+      Files changed = *files;
+      for (std::size_t k = 0; k < n; ++k) changed.translation[k] = change(k, changed.translation[k]);
+      EXPECT_EQ(belonging_of(changed), std::make_pair(false, std::size_t{0})) << name;
+    }
+  }
 }
 
 // Texts of 4 to 36 KiB whose first bytes, all a signature is taken from,
