@@ -462,6 +462,38 @@ def wrong_files(top, linemend, found, args):
               (100.0 * sum(r[3] for r in chosen) / len(chosen)))
 
 
+def first_part(top, linemend, found, args):
+    """Files whose first N texts are the right translations and the rest are
+    not (the rest shuffled, or another catalog's): a shift line there."""
+    rng = random.Random(args.seed)
+    jobs = []
+    while len(jobs) < 4 * args.runs:
+        path, originals, translations = found[rng.randrange(len(found))]
+        n, part = len(originals), args.first_part
+        if n < part + 100 or is_name_list(originals):
+            continue
+        rest = list(translations[part:])
+        rng.shuffle(rest)
+        jobs.append((originals, list(translations[:part]) + rest))
+
+    def one(index):
+        originals, translations = jobs[index]
+        err, lines, _ = run(linemend, os.path.join(top, "part%d" % index), originals, translations)
+        shifts = SHIFT.findall(err)
+        named = lines.index(int(shifts[0][1])) if shifts and int(shifts[0][1]) in lines else None
+        return bool(UNRELATED.search(err)), named
+
+    workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        results = list(pool.map(one, range(len(jobs))))
+    part = args.first_part
+    print("the first %d texts right, the rest shuffled: %d runs; a shift line within 2 of text %d in %.1f%%, "
+          "a shift line elsewhere in %.1f%%, the unrelated line in %.1f%%" %
+          (part, len(results), part, 100.0 * sum(n is not None and abs(n - part) <= 2 for _, n in results) / len(results),
+           100.0 * sum(n is not None and abs(n - part) > 2 for _, n in results) / len(results),
+           100.0 * sum(u for u, _ in results) / len(results)))
+
+
 FILE_WIDE = (
     ("a trailing space on every line", lambda k, text: text + b" "),
     ("all capitals", lambda k, text: text.decode("utf-8", "replace").upper().encode("utf-8")),
@@ -513,6 +545,8 @@ def main():
                         help="the pairs as the catalog has them, or shuffled (one order for both files)")
     parser.add_argument("--wrong", type=int, metavar="N",
                         help="N files of each of four kinds that do not belong together")
+    parser.add_argument("--first-part", type=int, metavar="N",
+                        help="files whose first N texts are right and the rest shuffled: a shift line there")
     parser.add_argument("--file-wide", action="store_true",
                         help="each catalog under four changes over its whole translation: false alarms")
     parser.add_argument("-v", action="store_true", help="list the slips missed, placed far, or whose note is wrong")
@@ -540,8 +574,10 @@ def main():
 def evaluate(linemend, found, args):
     """Runs the slips (or the unrelated pairs) on the catalogs `found`; prints the figures."""
     top = tempfile.mkdtemp(prefix="linemend-eval-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
-    if args.unrelated or args.wrong or args.file_wide:
+    if args.unrelated or args.wrong or args.file_wide or args.first_part:
         try:
+            if args.first_part:
+                first_part(top, linemend, found, args)
             if args.unrelated:
                 unrelated(linemend, top, found, args)
             if args.wrong:

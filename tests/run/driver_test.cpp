@@ -983,6 +983,25 @@ TEST_F(LinemendRun, WindowsPathsLongerThan260CharactersOpen) {
 }
 
 // NUL is a character device that holds no data.
+// Windows' device names are refused as an output, in any case, with any
+// extension or folder, before anything is made.
+TEST_F(LinemendRun, WindowsDeviceNamesAreRefusedAsOutputs) {
+  SKIP_UNLESS_WINDOWS();
+  write("o.txt", "A\r\n");
+  write("t.txt", "a\r\n");
+  for (const std::string name : {"NUL", "con", "Aux.txt", "COM1", "lpt9.log", "sub\\PRN", "CONOUT$"}) {
+    SCOPED_TRACE(name);
+    expect_run(run({"-o", name, "o.txt", "t.txt"}),
+               banner("o.txt", "t.txt", name) + console("\nError creating " + name + ".\n"),
+               cannot(name, "create", "Not a regular file"), 1, "<missing>");
+    EXPECT_TRUE(temporary_files().empty());
+  }
+  // Names that only begin like one are files.
+  expect_run(run({"-o", "console.txt", "o.txt", "t.txt"}), banner("o.txt", "t.txt", "console.txt") +
+             console(done_message), "", 0, "<missing>");
+  EXPECT_EQ(read("console.txt"), fixed_header + "A\na\n");
+}
+
 TEST_F(LinemendRun, WindowsNulDeviceIsAnEmptyInput) {
   SKIP_UNLESS_WINDOWS();
   write("t.txt", "a\r\n");
