@@ -140,15 +140,24 @@ ReportText* signed_text(ReportSide& side, std::int64_t index) {
 // either is not held.
 constexpr float missing_score = -5.0f;
 
-// The whole score of two signed texts as a pair.
-float texts_score(const PairReport& report, const ReportText& original, const ReportText& translation) {
+// The score of an original and a translation as a pair by `odds`: each
+// signed whole, with its likenesses to its neighbours (a text held, or one
+// sampled).
+template <typename Original>
+float score_by(const PairReport& report, const Original& original, const ReportText& translation,
+               const float (&odds)[feature_count][most_classes]) {
   int classes[feature_count];
   feature_classes(original.quick, original.whole, original.next_likeness, original.previous_likeness,
                   translation.quick, translation.whole, translation.next_likeness, translation.previous_likeness,
                   translation.quick.log_length - original.quick.log_length - report.mean_step, classes);
   float score = 0;
-  for (int feature = 0; feature < feature_count; ++feature) score += feature_odds[feature][classes[feature]];
+  for (int feature = 0; feature < feature_count; ++feature) score += odds[feature][classes[feature]];
   return score;
+}
+
+// The whole score of two signed texts as a pair.
+float texts_score(const PairReport& report, const ReportText& original, const ReportText& translation) {
+  return score_by(report, original, translation, feature_odds);
 }
 
 float whole_score(PairReport& report, std::int64_t i, std::int64_t j) {
@@ -1038,13 +1047,7 @@ bool looks_like_a_name(const ReportSettings& settings, const ReportText& text) {
 // whole translation (all capitals) may lower every score a long way, and a
 // contrast of two scores clipped there would be lost.
 float far_score(const PairReport& report, const SampledText& original, const ReportText& translation) {
-  int classes[feature_count];
-  feature_classes(original.quick, original.whole, original.next_likeness, original.previous_likeness,
-                  translation.quick, translation.whole, translation.next_likeness, translation.previous_likeness,
-                  translation.quick.log_length - original.quick.log_length - report.mean_step, classes);
-  float score = 0;
-  for (int feature = 0; feature < feature_count; ++feature) score += feature_far_odds[feature][classes[feature]];
-  return score;
+  return score_by(report, original, translation, feature_far_odds);
 }
 
 // The best far score of `original` with the translations `from` to `to`,
