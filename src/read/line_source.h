@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/kept_line.h"
 #include "platform/platform.h"
 #include "read/encoding.h"
 
@@ -21,23 +22,6 @@ constexpr std::size_t default_block_size = 128 * 1024;
 // The most bytes asked of one read from a console or terminal.
 constexpr std::size_t console_block_size = 4096;
 
-// Readable bytes that follow every line read_kept_line hands out, whatever
-// their values, so that a copy may move a fixed number of bytes past its end.
-constexpr std::size_t line_slack = 64;
-
-// A kept line: its text, without its line end, and its 1-based number in the
-// file (an LF, or a CR LF, ends a line; a lone CR does not).
-struct KeptLine {
-  std::string_view text;
-  std::uint64_t number = 0;
-};
-
-// A line passed over that may have been meant as a text: it begins with a
-// tab, or with '/' not followed by '/' or '*'.
-struct PassedOverText {
-  std::uint64_t number = 0;
-  char first = 0;  // '\t' or '/'
-};
 
 // The passed-over texts a source remembers, the latest ones: the last before
 // each kept line that has one, for as many kept lines as the pairing report

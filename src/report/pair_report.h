@@ -30,7 +30,7 @@
 #include <memory>
 #include <optional>
 
-#include "read/line_source.h"
+#include "common/kept_line.h"
 #include "report/text_features.h"
 
 namespace linemend {

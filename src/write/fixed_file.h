@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "read/line_source.h"
+#include "common/kept_line.h"
 
 namespace linemend {
 
