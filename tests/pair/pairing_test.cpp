@@ -284,13 +284,16 @@ TEST_F(PairingTest, APipeLeftOverIsNotReadOn) {
   }
 }
 
-// The report's findings on two files of one text a line, `prefix` before
-// the translation's line k + 1 (a tab line, say), annotated as a run does.
+// The report's findings on two files of one text a line, `prefixes[k]`
+// before the translation's text k (a tab line, say), and
+// `original_prefixes[k]` before the original's, annotated as a run does.
 std::vector<Finding> findings_on(const std::vector<std::string>& originals,
                                  const std::vector<std::string>& translations,
-                                 const std::vector<std::string>& prefixes) {
+                                 const std::vector<std::string>& prefixes,
+                                 const std::vector<std::string>& original_prefixes = {}) {
   std::string original, translation;
-  for (const std::string& text : originals) original += text + "\n";
+  for (std::size_t k = 0; k < originals.size(); ++k)
+    original += (k < original_prefixes.size() ? original_prefixes[k] : "") + originals[k] + "\n";
   for (std::size_t k = 0; k < translations.size(); ++k)
     translation += (k < prefixes.size() ? prefixes[k] : "") + translations[k] + "\n";
   write_test_file("original.txt", original);
@@ -346,6 +349,29 @@ TEST_F(PairingTest, ATextPassedOverPlacesTheShiftAmongTextsThatTellNothing) {
     EXPECT_EQ(shift.translation_line, at + 2);  // the text after the line passed over
     EXPECT_EQ(shift.direction, Direction::translation_missing);
     EXPECT_EQ(shift.note ? shift.note->number : 0, at + 1);
+  }
+}
+
+// A line both files pass over at the same place (a note, a path) in a row
+// that tells nothing is no lost text: a text lost a few texts after it is
+// named where it is without the line, and the line is not named.
+TEST_F(PairingTest, ALinePassedOverInBothFilesIsNoLostText) {
+  std::vector<std::string> originals, translations;
+  messages_and_a_row(originals, translations);
+  for (std::size_t lost : {50u, 58u, 64u}) {
+    for (std::size_t before : {1u, 4u, 8u}) {
+      SCOPED_TRACE("the text at " + std::to_string(lost) + ", the line " + std::to_string(before) + " before");
+      std::vector<std::string> slipped = translations;
+      slipped.erase(slipped.begin() + static_cast<long>(lost));
+      std::vector<Finding> alone = findings_on(originals, slipped, {});
+      ASSERT_EQ(alone.size(), 1u);
+      std::vector<std::string> prefixes(lost - before + 1), original_prefixes(lost - before + 1);
+      prefixes[lost - before] = original_prefixes[lost - before] = "\t/usr/share/units\n";
+      std::vector<Finding> findings = findings_on(originals, slipped, prefixes, original_prefixes);
+      ASSERT_EQ(findings.size(), 1u);
+      EXPECT_EQ(findings[0].pair, alone[0].pair);
+      EXPECT_FALSE(findings[0].note);
+    }
   }
 }
 
