@@ -70,9 +70,12 @@ bool is_alphanumeric(unsigned char c) { return is_letter(c) || is_digit(c); }
 // FNV-1a, the hash of every piece a signature keeps.
 constexpr std::uint32_t hash_start = 2166136261u;
 std::uint32_t hash_on(std::uint32_t hash, unsigned char c) { return (hash ^ c) * 16777619u; }
+
+// The hash of a placeholder, a tag or a number, ASCII letters in either case
+// alike: a translation written in capitals keeps its %s as %S, its <b> as <B>.
 std::uint32_t hash_of(std::string_view piece) {
   std::uint32_t hash = hash_start;
-  for (char c : piece) hash = hash_on(hash, static_cast<unsigned char>(c));
+  for (char c : piece) hash = hash_on(hash, static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c));
   return hash;
 }
 
@@ -127,7 +130,8 @@ std::size_t printf_conversion(std::string_view text, std::size_t at, char& lette
       break;
     }
   }
-  if (i < n && std::string_view("diouxXeEfFgGaAcspnm%").find(text[i]) != std::string_view::npos) {
+  // The conversions in either case: capitals make %s %S.
+  if (i < n && std::string_view("diouxXeEfFgGaAcCsSpPnNmMDIOU%").find(text[i]) != std::string_view::npos) {
     letter = text[i];
     return i + 1 - at;
   }
@@ -151,7 +155,7 @@ std::size_t markup(std::string_view text, std::size_t at, std::string_view& piec
     ++i;
     while (i < n && is_digit(static_cast<unsigned char>(text[i]))) ++i;
   } else {
-    while (i < n && text[i] >= 'a' && text[i] <= 'z') ++i;
+    while (i < n && is_letter(static_cast<unsigned char>(text[i]))) ++i;
   }
   if (i == at + 1 || i >= n || text[i] != ';' || text[i - 1] == '#') return 0;
   piece = text.substr(at, i + 1 - at);

@@ -113,6 +113,11 @@ const PartCase part_cases[] = {
     {"numbers", "Over 4 GB in 2024", "Über 4 GB im Jahr 2024", &TextSignature::number_hash, true},
     {"other_numbers", "Wait 5 seconds", "Warte 10 Sekunden", &TextSignature::number_hash, false},
     {"words_are_no_numbers", "Open", "Öffnen", &TextSignature::number_hash, true},
+    // A translation written in capitals keeps its placeholders and markup.
+    {"placeholders_in_capitals", "Copy %s to %d", "%D NACH %S KOPIEREN", &TextSignature::placeholder_hash, true},
+    {"braces_in_capitals", "Hello {name}!", "HALLO {NAME}!", &TextSignature::placeholder_hash, true},
+    {"tags_in_capitals", "<b>Note:</b>", "<B>HINWEIS:</B>", &TextSignature::tag_hash, true},
+    {"entities_in_capitals", "Tom &amp; Jerry", "TOM &AMP; JERRY", &TextSignature::tag_hash, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parts, PartTable, testing::ValuesIn(part_cases),
