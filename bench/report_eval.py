@@ -670,6 +670,9 @@ def evaluate(linemend, found, args):
           (len(told_unrelated), len(results)))
     print("shifts warned: %.1f%%" % (100.0 * warned_all / len(results)))
     print("located within 2 texts: %.1f%%" % (100.0 * located_all / len(results)))
+    print("the pair named exactly: %.1f%%, within 1: %.1f%%" %
+          (100.0 * sum(e is not None and e == 0 for _, e, _, _, _ in results) / len(results),
+           100.0 * sum(e is not None and abs(e) <= 1 for _, e, _, _, _ in results) / len(results)))
     print("the note names the right file and a text within 2: %.1f%% (of the slips warned: %.1f%%)" %
           (100.0 * noted_all / len(results), 100.0 * noted_all / max(warned_all, 1)))
     if args.games and not args.swaps:

@@ -212,17 +212,17 @@ SystemError check_replaceable(const std::string& path) {
   // A link is replaced as an entry of the folder, unless it leads, link by
   // link, to a device or a process's open file.
   std::string at = path;
-  for (int links = 0; S_ISLNK(info.st_mode) && links < 40; ++links) {
+  struct stat step = info;
+  for (int links = 0; S_ISLNK(step.st_mode) && links < 40; ++links) {
     char target[PATH_MAX];
     ssize_t length = readlink(at.c_str(), target, sizeof target - 1);
     if (length < 0) break;
     std::string next(target, static_cast<std::size_t>(length));
     at = next.starts_with('/') ? next : folder_of(at) + "/" + next;
     if (is_descriptor_entry(at)) return error_not_a_regular_file;
-    if (lstat(at.c_str(), &info) != 0) break;  // a link to nothing
-    if (is_device(info)) return error_not_a_regular_file;
+    if (lstat(at.c_str(), &step) != 0) break;  // a link to nothing
+    if (is_device(step)) return error_not_a_regular_file;
   }
-  if (lstat(path.c_str(), &info) != 0) return errno;
   // A rename would replace a read-only file too; the user said it was not
   // to be written, by its mode bits, which bind root as well. A FIFO is
   // replaced as an entry of the folder.

@@ -1067,10 +1067,13 @@ void take_samples(PairReport& report) {
     std::int64_t i = static_cast<std::int64_t>(report.next_sample);
     std::int64_t from = std::max<std::int64_t>(i + report.offset - widest, 0), to = i + report.offset + widest;
     const ReportText* sampled_original = held(report.original, i);
+    const ReportText* as_written = held(report.translation, i + report.offset);
     // Among the dense samples, a pair of long texts counts as it does in the
     // whole judging's budget (one, and one more for each bytes_per_unit), so
     // that long texts are not all signed.
-    std::int64_t units = sampled_original != nullptr ? pair_units(sampled_original->size, sampled_original->size) : 1;
+    std::int64_t units = sampled_original != nullptr && as_written != nullptr
+                             ? pair_units(sampled_original->size, as_written->size)
+                             : 1;
     report.next_sample += report.next_sample < dense_samples ? static_cast<std::uint64_t>(units) : sample_stride;
     bool whole = sampled_original != nullptr;
     for (std::int64_t j = from; j <= to && whole; ++j) whole = held(report.translation, j) != nullptr;

@@ -94,6 +94,12 @@ void report_read_errors(Console& console, const Arguments& arguments, SystemErro
     print_error_line(console, failure_line(arguments.translation, "read", translation_error));
 }
 
+// The fixed file the count lines name: none for --check, which writes none
+// (its count lines say "not paired").
+std::string counted_into(const Arguments& arguments) {
+  return arguments.request == Request::check ? std::string() : arguments.output;
+}
+
 // The report of a completed run, in order: a warning for each input that
 // looks like UTF-16 without a mark, the places where the pairs look shifted
 // (left out after such a warning: they would be noise), then what one side
@@ -132,7 +138,7 @@ bool print_report(Console& console, const Arguments& arguments, bool original_ut
                        more_shifts_line(translation_path, report.shifts_found - most_shift_findings));
   }
   if (!leftover) return warned;
-  const std::string fixed = arguments.request == Request::check ? std::string() : arguments.output;
+  const std::string fixed = counted_into(arguments);
   if (!leftover->original) {
     warn(original_ended_line(translation_path, leftover->first_line, outcome.pairs, leftover->texts, fixed));
   } else if (leftover->counted) {
@@ -228,7 +234,7 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
       print_error_line(console, leftover_count_failed_line(
                                     leftover->original ? arguments.original : arguments.translation,
                                     leftover->original, leftover->first_line, outcome.pairs, leftover->texts,
-                                    checking ? std::string() : arguments.output));
+                                    counted_into(arguments)));
     return Ending{exit_failed, !checking && !cr_alone};
   }
   if (cr_alone) {
