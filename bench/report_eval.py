@@ -93,12 +93,14 @@ SHIFT = re.compile(rb"^t\.txt:(\d+): warning: the pairs look shifted from here o
 UNRELATED = re.compile(rb"^linemend: t\.txt: warning: the pairs do not look like texts and their translations; "
                        rb"check that these two files belong together\r?$", re.M)
 NOTE = re.compile(rb"^([ot])\.txt:(\d+): note: (the translation of this text looks missing|"
-                  rb"this text looks like one too many|the original of this text looks missing)\r?$", re.M)
+                  rb"this text looks like one too many|the original of this text looks missing|"
+                  rb"this text looks like two joined|this text looks split over two lines)"
+                  rb"(?: \(one of \d texts that fit\))?\r?\n?", re.M)
 # The note each slip should get: the file, its words, and the text named
 # (0-based in that file) as an offset from the first wrong pair.
 EXPECTED_NOTE = {
     "deleted": (b"o", b"the translation of this text looks missing", 0),
-    "joined": (b"o", b"the translation of this text looks missing", 0),
+    "joined": (b"t", b"this text looks like two joined", 0),
     "passed-over": (b"o", b"the translation of this text looks missing", 0),
     "repaired": (b"o", b"the translation of this text looks missing", 0),
     "doubled": (b"t", b"this text looks like one too many", 0),
@@ -625,16 +627,19 @@ def evaluate(linemend, found, args):
             if not shifts:
                 return kind, None, path, wrong, False
             named = lines.index(int(shifts[0][1])) if int(shifts[0][1]) in lines else -10 ** 6
-            # The note right after the first shift line.
+            # The notes right after the first shift line: one, or one for
+            # each text that fits as well.
             after = err[SHIFT.search(err).end():].lstrip(b"\r\n")
-            note = NOTE.match(after)
             noted = False
-            if note:
+            note = NOTE.match(after)
+            while note:
                 side, words, offset = EXPECTED_NOTE[kind]
                 text_lines = lines if note.group(1) == b"o" else translation_lines
                 line = int(note.group(2))
                 if note.group(1) == side and note.group(3) == words and line in text_lines:
-                    noted = abs(text_lines.index(line) - (wrong + offset)) <= 2
+                    noted = noted or abs(text_lines.index(line) - (wrong + offset)) <= 2
+                after = after[note.end():]
+                note = NOTE.match(after)
             return kind, named - wrong, path, wrong, noted
 
         def clean(index):

@@ -5,6 +5,7 @@
 #include "report/pair_report.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -143,8 +144,8 @@ constexpr float missing_score = -5.0f;
 // The score of an original and a translation as a pair by `odds`: each
 // signed whole, with its likenesses to its neighbours (a text held, or one
 // sampled).
-template <typename Original>
-float score_by(const PairReport& report, const Original& original, const ReportText& translation,
+template <typename Original, typename Translation>
+float score_by(const PairReport& report, const Original& original, const Translation& translation,
                const float (&odds)[feature_count][most_classes]) {
   int classes[feature_count];
   feature_classes(original.quick, original.whole, original.next_likeness, original.previous_likeness,
@@ -172,26 +173,34 @@ float whole_score(PairReport& report, std::int64_t i, std::int64_t j) {
 // with a space, as an editor joins two lines: how well the pair fits a text
 // joined, or split in two on the other side. missing_score when a text is
 // not held or is longer than the bytes held of it.
-float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_translation) {
-  ReportSide& side = on_translation ? report.translation : report.original;
-  std::int64_t at = on_translation ? j : i;
+// Texts `at` and `at + 1` of the side joined with a space, as an editor
+// joins two lines, signed as a text the report holds; false when either is
+// not held or is longer than the bytes held of it.
+bool joined_text(ReportSide& side, std::int64_t at, SampledText& joined) {
   const ReportText* head = signed_text(side, at);
   const ReportText* tail = signed_text(side, at + 1);
-  const ReportText* partner = on_translation ? signed_text(report.original, i) : signed_text(report.translation, j);
-  if (head == nullptr || tail == nullptr || partner == nullptr || head->size >= feature_bytes ||
-      tail->size >= feature_bytes)
-    return missing_score;
+  if (head == nullptr || tail == nullptr || head->size >= feature_bytes || tail->size >= feature_bytes)
+    return false;
   char bytes[2 * feature_bytes + 1];
   std::memcpy(bytes, head->data, head->size);
   bytes[head->size] = ' ';
   std::memcpy(bytes + head->size + 1, tail->data, tail->size);
   std::string_view text(bytes, head->size + 1 + tail->size);
-  ReportText joined;
   joined.quick = quick_signature(text);
   joined.whole = text_signature(text);
   joined.previous_likeness = head->previous_likeness;
   joined.next_likeness = tail->next_likeness;
-  return on_translation ? texts_score(report, *partner, joined) : texts_score(report, joined, *partner);
+  return true;
+}
+
+float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_translation) {
+  SampledText joined;
+  const ReportText* partner = on_translation ? signed_text(report.original, i) : signed_text(report.translation, j);
+  if (partner == nullptr || !joined_text(on_translation ? report.translation : report.original,
+                                         on_translation ? j : i, joined))
+    return missing_score;
+  return on_translation ? score_by(report, *partner, joined, feature_odds)
+                        : score_by(report, joined, *partner, feature_odds);
 }
 
 // Starts the whole judging of a stretch at pair `from`.
@@ -253,6 +262,16 @@ std::uint64_t doubled_place(PairReport& report, std::int64_t old_offset, std::in
 // may look cut, and the margin keeps the translation blamed there.
 constexpr float split_margin = 1.0f;
 
+// Whether originals `k` and `k + 1` begin and end as one text cut in two:
+// the first starts as a sentence does and ends without end punctuation, the
+// second goes on in lower case.
+bool looks_split(PairReport& report, std::int64_t k) {
+  const ReportText* head = signed_text(report.original, k);
+  const ReportText* tail = signed_text(report.original, k + 1);
+  return head != nullptr && tail != nullptr && head->quick.end == 0 && (head->quick.marks >> 3) == 1 &&
+         (tail->quick.marks >> 3) == 2;
+}
+
 bool split_original(PairReport& report, std::int64_t k, std::int64_t offset) {
   const ReportText* head = signed_text(report.original, k);
   const ReportText* tail = signed_text(report.original, k + 1);
@@ -272,6 +291,146 @@ std::uint64_t line_of(const ReportSide& side, std::int64_t index) {
   if (in_batch(side, index)) return side.batch[at - side.batch_from].number;
   const ReportText& text = side.texts[at & window_mask];
   return text.index == at ? text.line : 0;
+}
+
+// What the aligner made of a shift: the pair it begins at, the text to look
+// at (on the original side if `on_original`, by its index there), and the
+// other texts of that side that fit about as well.
+struct Placement {
+  bool found = false;
+  std::uint64_t pair = 0;
+  Direction direction = Direction::none;
+  bool on_original = false;
+  std::int64_t texts[most_candidates] = {};
+  int text_count = 0;
+  float margin = 0;  // how much better the place fits than any other
+};
+
+// The costs of the aligner's moves, measured with it on the installed
+// catalogs.
+const AlignCosts align_costs;
+
+// How much better than any other the aligner's place of a shift must fit to
+// be named. Below it, names of near places (texts alike) are hedged best by
+// the scan of the places near the best (shift_start): on the installed
+// catalogs the pair named exactly went from 71.8 to 77.1 in 100 (and within
+// 2 from 96.9 to 97.1) with this bar, to 81.1 (but 96.7) with none.
+constexpr float aligner_sure_margin = 2.0f;
+
+// How much better two originals taken for one translation must fit than one
+// of them without a partner for the shift to be named a join. On the
+// installed catalogs, at 1: joins named as such 62 in 100 (the rest as the
+// translation of one of the two missing), texts lost named as lost 95.3
+// (93.7 with no margin, where joins were named 73.7).
+constexpr float joined_margin = 1.0f;
+
+// Aligns pairs `low` to `last` from `old_offset` to `offset` (within the
+// band of it), the change among pairs `from` to `to`, and reads off where the
+// shift begins and what happened there; not found when the texts are not
+// all held or no path gets there.
+Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
+                      std::uint64_t last, std::int64_t old_offset, std::int64_t offset) {
+  Placement placement;
+  int end_column = static_cast<int>(offset - old_offset);
+  if (end_column < -align_band || end_column > align_band || last < low) return placement;
+  low = std::max(low, last + 1 > most_align_rows ? last + 1 - most_align_rows : 0);
+  std::size_t count = last - low + 1;
+  for (std::size_t r = 0; r < count; ++r) {
+    AlignRow& row = report.align_rows[r];
+    std::int64_t i = static_cast<std::int64_t>(low + r);
+    const ReportText* original = signed_text(report.original, i);
+    if (original == nullptr) return placement;
+    row.may_change = low + r >= from && low + r <= to;
+    row.original_repeats = row.may_change && same_text(report.original, i - 1, i);
+    SampledText joined_originals;
+    bool originals_joined =
+        row.may_change && low + r < last && !same_text(report.original, i, i + 1) &&
+        joined_text(report.original, i, joined_originals);
+    for (int c = -align_band; c <= align_band; ++c) {
+      int k = c + align_band;
+      std::int64_t j = i + old_offset + c;
+      const ReportText* translation = j < 0 ? nullptr : signed_text(report.translation, j);
+      row.pair[k] = row.two_originals[k] = row.with_two_translations[k] = never;
+      row.translation_repeats[k] = false;
+      if (translation == nullptr) continue;
+      row.pair[k] = score_by(report, *original, *translation, feature_odds);
+      if (!row.may_change) continue;
+      row.translation_repeats[k] = same_text(report.translation, j - 1, j);
+      if (originals_joined) row.two_originals[k] = score_by(report, joined_originals, *translation, feature_odds);
+      SampledText joined_translations;
+      if (!same_text(report.translation, j, j + 1) && joined_text(report.translation, j, joined_translations))
+        row.with_two_translations[k] = score_by(report, *original, joined_translations, feature_odds);
+    }
+  }
+  Alignment alignment = align(report.aligner, report.align_rows, count, end_column, align_costs);
+  if (!alignment.found || alignment.move == AlignMove::none) return placement;
+  // Two originals for one translation is a join only where it fits clearly
+  // better than one of the two without a partner: a text lost beside a
+  // short one fits the two joined nearly as well.
+  if (alignment.move == AlignMove::two_originals) {
+    float alone[2];
+    for (std::uint32_t k = 0; k < 2; ++k)
+      alone[k] = path_through(report.aligner, report.align_rows, count, AlignMove::original_alone,
+                              alignment.row + k, alignment.column, align_costs);
+    std::uint32_t lone = alone[1] > alone[0] ? 1 : 0;
+    if (alone[lone] > never && alignment.score - alone[lone] < joined_margin) {
+      alignment.move = AlignMove::original_alone;
+      alignment.row += lone;
+      alignment.candidates[0] = alignment.row;
+      alignment.candidate_count = 1;
+    }
+  }
+  placement.found = true;
+  placement.margin = alignment.margin;
+  placement.text_count = alignment.candidate_count;
+  for (int n = 0; n < alignment.candidate_count; ++n) {
+    std::int64_t i = static_cast<std::int64_t>(low + alignment.candidates[n]);
+    std::int64_t j = i + old_offset + alignment.column;
+    std::int64_t& text = placement.texts[n];
+    switch (alignment.move) {
+      case AlignMove::original_alone:
+        // What the change itself shows, for every candidate.
+        if (n == 0)
+          placement.direction = report.align_rows[alignment.candidates[0]].original_repeats
+                                    ? Direction::original_extra
+                                    : Direction::translation_missing;
+        placement.on_original = true;
+        text = i;
+        break;
+      case AlignMove::translation_alone:
+        placement.direction = Direction::translation_extra;
+        text = j;
+        break;
+      case AlignMove::two_originals:
+        if (n == 0)
+          placement.direction = looks_split(report, i) ? Direction::original_split : Direction::translation_joined;
+        placement.on_original = placement.direction == Direction::original_split;
+        text = placement.on_original ? i : j;
+        break;
+      case AlignMove::two_translations:
+        placement.direction = Direction::translation_extra;
+        text = j + 1;
+        break;
+      default:
+        assert(false);
+    }
+  }
+  std::uint64_t change = low + alignment.row;
+  placement.pair = alignment.move == AlignMove::two_translations ? change + 1 : change;
+  return placement;
+}
+
+// Takes what the aligner made of a shift into its finding.
+void take_placement(const PairReport& report, Finding& finding, const Placement& placement) {
+  if (!placement.found || finding.kind != FindingKind::shift) return;
+  const ReportSide& side = placement.on_original ? report.original : report.translation;
+  int count = 0;
+  for (int n = 0; n < placement.text_count; ++n)
+    if (std::uint64_t line = line_of(side, placement.texts[n])) finding.candidate_lines[count++] = line;
+  if (count == 0) return;
+  finding.direction = placement.direction;
+  finding.direction_line = finding.candidate_lines[0];
+  finding.candidate_count = count;
 }
 
 // Fills `finding` for a change at pair `pair`, to `offset` from
@@ -336,10 +495,11 @@ void keep_finding(PairReport& report, const Finding& finding) {
 // Records a finding: the pairs change at pair `pair`, to `offset` from
 // `old_offset`.
 void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset,
-                    std::uint64_t places_that_fit = own_place_only,
+                    const Placement& placement = Placement{}, std::uint64_t places_that_fit = own_place_only,
                     std::uint64_t places_that_fit_loosely = own_place_only) {
   Finding finding;
   if (!fill_finding(report, finding, pair, old_offset, offset)) return;
+  take_placement(report, finding, placement);
   finding.places_that_fit = places_that_fit;
   finding.places_that_fit_loosely = places_that_fit_loosely;
   keep_finding(report, finding);
@@ -661,8 +821,16 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     undecided = sure < 0;
   }
   if (sure >= 0) {
-    std::uint64_t since = shift_start(report, sure, report.whole_start[sure], i);
-    since = doubled_place(report, report.offset, offsets[sure], since, report.whole_from, i);
+    std::uint64_t start = report.whole_start[sure];
+    std::uint64_t low = std::max(report.whole_from, start > start_reach + 2 ? start - start_reach - 2 : 0);
+    Placement placement = place_shift(report, low, std::max(low, start > start_reach ? start - start_reach : 0),
+                                      std::min(i, start + 4), i, report.offset, report.offset + offsets[sure]);
+    // Where the aligner's place is not clearly the best, the scan that
+    // weighs the places near the best one names the pair.
+    std::uint64_t since = placement.found && placement.margin >= aligner_sure_margin
+                              ? placement.pair
+                              : shift_start(report, sure, start, i);
+    if (!placement.found) since = doubled_place(report, report.offset, offsets[sure], since, report.whole_from, i);
     if (report.top_open) {
       // A shift found on the way began at the top when the pairs before
       // it, from the top, lean to its offset too.
@@ -678,7 +846,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     std::int64_t old_offset = report.offset;
     report.offset += offsets[sure];
     report.offset_since = since;
-    record_finding(report, report.offset_since, old_offset, report.offset,
+    record_finding(report, report.offset_since, old_offset, report.offset, placement,
                    places_that_fit(report, sure, report.whole_from, since, i, 0, place_margin),
                    places_that_fit(report, sure, report.whole_from, since, i, loose_place_zone, loose_place_margin));
     report.scored_from = report.scored_until = 0;  // the scores were at the old offset

@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "common/kept_line.h"
+#include "report/aligner.h"
 #include "report/text_features.h"
 
 namespace linemend {
@@ -49,6 +50,8 @@ enum class Direction {
   translation_extra,    // a translation text looks like one too many (doubled, split, a title)
   original_missing,     // a translation text's original looks missing
   original_extra,       // an original text looks like one too many
+  translation_joined,   // a translation text looks like two joined
+  original_split,       // an original text looks split over two lines
 };
 
 // The texts either way of a shift's place that a text passed over may move
@@ -75,6 +78,10 @@ struct Finding {
   std::optional<PassedOverText> note;  // such a text, once looked for
   Direction direction = Direction::none;  // for a shift: the text to look at...
   std::uint64_t direction_line = 0;       // ...on this line of its file
+  // Where the evidence cannot single out the text: the lines of the texts
+  // of that file that fit about as well, direction_line first.
+  std::uint64_t candidate_lines[most_candidates] = {};
+  int candidate_count = 1;
   // The places within passed_over_reach of it that fit the scores about as
   // well (bit k: pair - passed_over_reach + k), where a text passed over may
   // move it: texts that tell little place a shift only roughly.
@@ -344,6 +351,9 @@ struct PairReport {
   bool unrelated = false;  // the files do not look like texts and their translations
   Finding findings[2 * most_shift_findings];
   std::size_t finding_count = 0;
+  // The aligner's rows and working state, for the shift being placed.
+  AlignRow align_rows[most_align_rows];
+  AlignerState aligner;
   std::uint64_t shifts_found = 0;  // all shift findings, kept or only counted
 };
 

@@ -107,16 +107,22 @@ std::string shift_line(std::string_view translation, std::uint64_t translation_l
 }
 
 std::string direction_line(Direction direction, std::string_view original, std::string_view translation,
-                           std::uint64_t line) {
+                           std::uint64_t line, int candidates) {
+  std::string one_of =
+      candidates > 1 ? " (one of " + std::to_string(candidates) + " texts that fit)" : std::string();
   switch (direction) {
     case Direction::translation_missing:
-      return diagnostic(original, line, "note", "the translation of this text looks missing");
+      return diagnostic(original, line, "note", "the translation of this text looks missing" + one_of);
     case Direction::translation_extra:
-      return diagnostic(translation, line, "note", "this text looks like one too many");
+      return diagnostic(translation, line, "note", "this text looks like one too many" + one_of);
     case Direction::original_missing:
-      return diagnostic(translation, line, "note", "the original of this text looks missing");
+      return diagnostic(translation, line, "note", "the original of this text looks missing" + one_of);
     case Direction::original_extra:
-      return diagnostic(original, line, "note", "this text looks like one too many");
+      return diagnostic(original, line, "note", "this text looks like one too many" + one_of);
+    case Direction::translation_joined:
+      return diagnostic(translation, line, "note", "this text looks like two joined" + one_of);
+    case Direction::original_split:
+      return diagnostic(original, line, "note", "this text looks split over two lines" + one_of);
     case Direction::none:
       break;
   }

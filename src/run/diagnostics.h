@@ -70,9 +70,10 @@ std::string shift_line(std::string_view translation, std::uint64_t translation_l
                        std::string_view original, std::uint64_t original_line);
 
 // The note after a shift line that names the text to look at, on line
-// `line` of `original` or `translation`, by `direction`.
+// `line` of `original` or `translation`, by `direction`; one of `candidates`
+// texts that fit as well when there are more.
 std::string direction_line(Direction direction, std::string_view original, std::string_view translation,
-                           std::uint64_t line);
+                           std::uint64_t line, int candidates = 1);
 
 // The pairs do not look like texts and their translations.
 std::string unrelated_line(std::string_view translation);

@@ -125,9 +125,15 @@ bool print_report(Console& console, const Arguments& arguments, bool original_ut
         continue;
       }
       warn(shift_line(translation_path, finding.translation_line, original_path, finding.original_line));
-      if (finding.direction != Direction::none)
-        print_error_line(console, direction_line(finding.direction, original_path, translation_path,
-                                                 finding.direction_line));
+      if (finding.direction != Direction::none) {
+        // Where the evidence cannot single out one text, a line for each
+        // that fits.
+        int candidates = std::max(finding.candidate_count, 1);
+        for (int n = 0; n < candidates; ++n)
+          print_error_line(console,
+                           direction_line(finding.direction, original_path, translation_path,
+                                          n == 0 ? finding.direction_line : finding.candidate_lines[n], candidates));
+      }
       if (finding.note)
         print_error_line(console,
                          passed_over_line(finding.lost_on_original ? original_path : translation_path,

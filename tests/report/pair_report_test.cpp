@@ -165,13 +165,15 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
     EXPECT_EQ(shift.lost_on_original, original_side);
     EXPECT_LE(shift.look_after, c.at + 1);
     EXPECT_GE(shift.look_before, c.at + 1);
-    // The text to look at: the translation is blamed unless the original
-    // shows a text twice or split in two; an original that lost one reads
-    // as a translation that gained one.
-    bool original_extra = c.slip == Slip::original_doubled || c.slip == Slip::original_split;
-    Direction expected = original_extra ? Direction::original_extra
-                         : original_side                 ? Direction::translation_extra
-                                                         : Direction::translation_missing;
+    // The text to look at and what happened to it: the translation is
+    // blamed unless the original shows a text twice or split in two; an
+    // original that lost one reads as a translation that gained one; two
+    // translations joined are named as such.
+    Direction expected = c.slip == Slip::original_doubled     ? Direction::original_extra
+                         : c.slip == Slip::original_split      ? Direction::original_split
+                         : c.slip == Slip::translations_joined ? Direction::translation_joined
+                         : original_side                       ? Direction::translation_extra
+                                                               : Direction::translation_missing;
     EXPECT_EQ(shift.direction, expected) << "shift at original line " << shift.original_line;
     EXPECT_LE(std::labs(static_cast<long>(shift.direction_line) - static_cast<long>(first_wrong + 1)), 2)
         << "named line " << shift.direction_line;

@@ -417,11 +417,12 @@ TEST_F(LinemendRun, ATranslatorsSlipIsNamedNearWhereItIs) {
     // The note that names the text to look at, in the file that changed.
     ASSERT_GT(lines.size(), 1u) << result.err;
     const ReportLine& direction = lines[1];
-    bool extra = c.kind == 1 || c.kind == 3;
-    EXPECT_EQ(direction.file, extra ? "t.txt" : "o.txt");
-    EXPECT_EQ(direction.words, extra ? "note: this text looks like one too many"
-                                     : "note: the translation of this text looks missing");
-    const std::vector<std::size_t>& text_lines = extra ? files.translation_lines : files.original_lines;
+    bool extra = c.kind == 1 || c.kind == 3, joined = c.kind == 2;
+    EXPECT_EQ(direction.file, extra || joined ? "t.txt" : "o.txt");
+    EXPECT_EQ(direction.words, extra    ? "note: this text looks like one too many"
+                               : joined ? "note: this text looks like two joined"
+                                        : "note: the translation of this text looks missing");
+    const std::vector<std::size_t>& text_lines = extra || joined ? files.translation_lines : files.original_lines;
     auto text = std::find(text_lines.begin(), text_lines.end(), direction.line);
     ASSERT_NE(text, text_lines.end()) << "not a text's line: " << direction.line;
     std::size_t slipped = extra ? c.at + 1 : c.at;  // the text added, or the one whose partner went
@@ -614,11 +615,18 @@ TEST_F(LinemendRun, AnOriginalTextOneTooManyIsNamedInTheOriginal) {
   std::vector<ReportLine> lines = report_lines(result.err);
   ASSERT_GE(lines.size(), 2u) << result.err;
   EXPECT_NE(lines[0].words.find("the pairs look shifted from here on"), std::string::npos);
-  EXPECT_EQ(lines[1].file, "o.txt");
-  EXPECT_EQ(lines[1].words, "note: this text looks like one too many");
-  auto text = std::find(files.original_lines.begin(), files.original_lines.end(), lines[1].line);
-  ASSERT_NE(text, files.original_lines.end()) << "not a text's line: " << lines[1].line;
-  EXPECT_LE(std::labs(static_cast<long>(text - files.original_lines.begin()) - static_cast<long>(first_wrong)), 1);
+  // Texts near it fit about as well: a note for each, the one named first,
+  // which is the copy.
+  ASSERT_GE(lines.size(), 3u) << result.err;
+  for (std::size_t n = 1; n <= 2; ++n) {
+    EXPECT_EQ(lines[n].file, "o.txt");
+    EXPECT_EQ(lines[n].words, "note: this text looks like one too many (one of 2 texts that fit)");
+    auto text = std::find(files.original_lines.begin(), files.original_lines.end(), lines[n].line);
+    ASSERT_NE(text, files.original_lines.end()) << "not a text's line: " << lines[n].line;
+    EXPECT_LE(std::labs(static_cast<long>(text - files.original_lines.begin()) - static_cast<long>(first_wrong)),
+              n == 1 ? 1 : 4);
+  }
+  EXPECT_NE(lines[1].line, lines[2].line);
 }
 
 // A line both files pass over (a note at the same place in each) is no lost

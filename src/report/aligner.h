@@ -1,0 +1,108 @@
+// The aligner: a banded dynamic-programming alignment of a stretch of
+// originals with the translations near them, which decides where the pairs
+// slipped and what happened there. Pure code over the scores it is given
+// (the caller scores the pairs), so that it can be driven by hand.
+//
+// A state is (a, c): `a` originals of the stretch taken, and the
+// translations taken ahead of the pairs as written by `c` (the band's
+// column, -align_band to align_band). A move takes the next texts:
+//   pair                 one original with one translation (1-1);
+//   original_alone       an original without a partner (1-0: its
+//                        translation missing, or it is one too many);
+//   translation_alone    a translation without a partner (0-1: one too many);
+//   two_originals        two originals with one translation (2-1: a
+//                        translation joined, or an original split);
+//   two_translations     one original with two translations (1-2: a
+//                        translation split, or an original joined).
+// The path starts at column 0 (the pairs as written) and ends at the column
+// the caller names; the first move that leaves the pairs as written is the
+// change.
+#ifndef LINEMEND_REPORT_ALIGNER_H_
+#define LINEMEND_REPORT_ALIGNER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace linemend {
+
+// The columns either way of the pairs as written.
+constexpr int align_band = 2;
+constexpr int align_columns = 2 * align_band + 1;
+
+// The most rows (originals) one alignment takes.
+constexpr std::size_t most_align_rows = 256;
+
+// The most places a change is said to be one of.
+constexpr int most_candidates = 3;
+
+// A score that no path takes.
+constexpr float never = -1e30f;
+
+enum class AlignMove : std::uint8_t {
+  none,  // the start, or a state no path reaches
+  pair,
+  original_alone,
+  translation_alone,
+  two_originals,
+  two_translations,
+};
+
+// What one original gives the aligner. Column c is the translation c ahead
+// of the original's own as written; `never` where a move cannot be made.
+struct AlignRow {
+  float pair[align_columns];              // the original with translation c
+  float with_two_translations[align_columns];  // the original with translations c and c + 1 joined
+  float two_originals[align_columns];     // this original and the next, joined, with translation c
+  bool translation_repeats[align_columns];  // translation c is the same text as the one before it
+  bool original_repeats = false;          // the original is the same text as the one before it
+  bool may_change = true;                 // a move other than pair may be made here
+};
+
+// The costs of the moves, in the pair scores' units, and the most one pair
+// score counts either way.
+struct AlignCosts {
+  float original_alone = -9.0f;
+  float original_repeated = -6.0f;  // an original without a partner that repeats the one before
+  float translation_alone = -10.0f;
+  float translation_repeated = -6.0f;  // a translation without a partner that repeats the one before
+  float two_originals = -10.0f;
+  float two_translations = -8.0f;
+  float pair_low = -4.0f, pair_high = 12.0f;
+  float candidate_margin = 1.0f;  // how near the best another place of the change must fit to be named
+};
+
+// The change on the best path, and the places that fit it nearly as well.
+struct Alignment {
+  bool found = false;        // a path reaches the end column
+  float score = never;       // the best path's
+  AlignMove move = AlignMove::none;  // the change: its move...
+  std::uint32_t row = 0;             // ...the original it takes first...
+  int column = 0;                    // ...and the column it leaves
+  // The rows where the same move, from the same column, fits within
+  // candidate_margin of the best, the best first; the change's own row
+  // among them.
+  std::uint32_t candidates[most_candidates] = {};
+  int candidate_count = 0;
+  float margin = 0;  // the best path over the best that makes the change at another row
+};
+
+// The state the aligner works in, kept by its caller (about 40 KB).
+struct AlignerState {
+  float forward[most_align_rows + 1][align_columns];
+  float backward[most_align_rows + 1][align_columns];
+  AlignMove came_by[most_align_rows + 1][align_columns];
+};
+
+// Aligns `count` rows (at most most_align_rows) from column 0 to
+// `end_column`.
+Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, int end_column,
+                const AlignCosts& costs = {});
+
+// After align: the best path that makes `move` from state (`row`,
+// `column`); `never` when none can.
+float path_through(const AlignerState& state, const AlignRow* rows, std::size_t count, AlignMove move,
+                   std::size_t row, int column, const AlignCosts& costs = {});
+
+}  // namespace linemend
+
+#endif  // LINEMEND_REPORT_ALIGNER_H_
