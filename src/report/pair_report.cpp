@@ -335,6 +335,8 @@ Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from,
   if (end_column < -align_band || end_column > align_band || last < low) return placement;
   low = std::max(low, last + 1 > most_align_rows ? last + 1 - most_align_rows : 0);
   std::size_t count = last - low + 1;
+  std::int64_t first_translation = static_cast<std::int64_t>(low) + old_offset - align_band;
+  std::fill(std::begin(report.joined_known), std::begin(report.joined_known) + count + 2 * align_band + 1, 0);
   for (std::size_t r = 0; r < count; ++r) {
     AlignRow& row = report.align_rows[r];
     std::int64_t i = static_cast<std::int64_t>(low + r);
@@ -349,17 +351,28 @@ Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from,
     for (int c = -align_band; c <= align_band; ++c) {
       int k = c + align_band;
       std::int64_t j = i + old_offset + c;
-      const ReportText* translation = j < 0 ? nullptr : signed_text(report.translation, j);
       row.pair[k] = row.two_originals[k] = row.with_two_translations[k] = never;
       row.translation_repeats[k] = false;
+      // Outside the rows where the change may be, the path keeps the column
+      // it has there: the pairs as written before, the new offset after.
+      bool on_path = row.may_change || c == (low + r < from ? 0 : end_column);
+      const ReportText* translation = j < 0 || !on_path ? nullptr : signed_text(report.translation, j);
       if (translation == nullptr) continue;
       row.pair[k] = score_by(report, *original, *translation, feature_odds);
       if (!row.may_change) continue;
       row.translation_repeats[k] = same_text(report.translation, j - 1, j);
       if (originals_joined) row.two_originals[k] = score_by(report, joined_originals, *translation, feature_odds);
-      SampledText joined_translations;
-      if (!same_text(report.translation, j, j + 1) && joined_text(report.translation, j, joined_translations))
-        row.with_two_translations[k] = score_by(report, *original, joined_translations, feature_odds);
+      // Translation j joined with the next, signed the first time a row
+      // asks for it.
+      std::size_t place = static_cast<std::size_t>(j - first_translation);
+      std::int8_t& known = report.joined_known[place];
+      if (known == 0)
+        known = !same_text(report.translation, j, j + 1) &&
+                        joined_text(report.translation, j, report.joined_translations[place])
+                    ? 1
+                    : -1;
+      if (known > 0)
+        row.with_two_translations[k] = score_by(report, *original, report.joined_translations[place], feature_odds);
     }
   }
   Alignment alignment = align(report.aligner, report.align_rows, count, end_column, align_costs);

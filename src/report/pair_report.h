@@ -354,6 +354,10 @@ struct PairReport {
   // The aligner's rows and working state, for the shift being placed.
   AlignRow align_rows[most_align_rows];
   AlignerState aligner;
+  // Each translation of the stretch joined with the next, signed once (by
+  // the translation's place from the stretch's first), and whether it is.
+  SampledText joined_translations[most_align_rows + 2 * align_band + 1];
+  std::int8_t joined_known[most_align_rows + 2 * align_band + 1] = {};  // 0 not yet, 1 signed, -1 cannot be
   std::uint64_t shifts_found = 0;  // all shift findings, kept or only counted
 };
 
