@@ -175,6 +175,8 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
                          : original_side                       ? Direction::translation_extra
                                                                : Direction::translation_missing;
     EXPECT_EQ(shift.direction, expected) << "shift at original line " << shift.original_line;
+    // A translation split in two: its second half is the text too many.
+    if (c.slip == Slip::translation_split) EXPECT_EQ(shift.direction_line, first_wrong + 1);
     EXPECT_LE(std::labs(static_cast<long>(shift.direction_line) - static_cast<long>(first_wrong + 1)), 2)
         << "named line " << shift.direction_line;
   }
