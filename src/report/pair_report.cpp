@@ -273,11 +273,7 @@ bool looks_split(PairReport& report, std::int64_t k) {
 }
 
 bool split_original(PairReport& report, std::int64_t k, std::int64_t offset) {
-  const ReportText* head = signed_text(report.original, k);
-  const ReportText* tail = signed_text(report.original, k + 1);
-  if (head == nullptr || tail == nullptr || head->quick.end != 0 || (head->quick.marks >> 3) != 1 ||
-      (tail->quick.marks >> 3) != 2)
-    return false;
+  if (!looks_split(report, k)) return false;
   std::int64_t j = k + offset;
   float alone = std::max(whole_score(report, k, j), whole_score(report, k + 1, j));
   return joined_score(report, k, j, false) > alone + split_margin;
