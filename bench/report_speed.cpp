@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
         add_pairs(*report, &original_lines[at], &translation_lines[at], std::min(batch, pairs - at));
       finish_report(*report);
       times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      timed = Timed{0, report->finding_count, report->whole_judged, report->falls_let_go_quickly,
-                    report->falls_over_budget};
+      timed = Timed{0, report->finding_count, report->whole.judged, report->quick.falls_let_go,
+                    report->whole.falls_over_budget};
     }
     std::sort(times.begin(), times.end());
     timed.median = times[times.size() / 2];

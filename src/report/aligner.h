@@ -23,17 +23,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "report/report_tuning.h"
+
 namespace linemend {
 
-// The columns either way of the pairs as written.
-constexpr int align_band = 2;
+// The band's columns.
 constexpr int align_columns = 2 * align_band + 1;
-
-// The most rows (originals) one alignment takes.
-constexpr std::size_t most_align_rows = 256;
-
-// The most places a change is said to be one of.
-constexpr int most_candidates = 3;
 
 // A score that no path takes.
 constexpr float never = -1e30f;
@@ -56,19 +51,6 @@ struct AlignRow {
   bool translation_repeats[align_columns];  // translation c is the same text as the one before it
   bool original_repeats = false;          // the original is the same text as the one before it
   bool may_change = true;                 // a move other than pair may be made here
-};
-
-// The costs of the moves, in the pair scores' units, and the most one pair
-// score counts either way.
-struct AlignCosts {
-  float original_alone = -9.0f;
-  float original_repeated = -6.0f;  // an original without a partner that repeats the one before
-  float translation_alone = -10.0f;
-  float translation_repeated = -6.0f;  // a translation without a partner that repeats the one before
-  float two_originals = -10.0f;
-  float two_translations = -8.0f;
-  float pair_low = -4.0f, pair_high = 12.0f;
-  float candidate_margin = 1.0f;  // how near the best another place of the change must fit to be named
 };
 
 // The change on the best path, and the places that fit it nearly as well.

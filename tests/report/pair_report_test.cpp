@@ -176,7 +176,9 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
                                                                : Direction::translation_missing;
     EXPECT_EQ(shift.direction, expected) << "shift at original line " << shift.original_line;
     // A translation split in two: its second half is the text too many.
-    if (c.slip == Slip::translation_split) EXPECT_EQ(shift.direction_line, first_wrong + 1);
+    if (c.slip == Slip::translation_split) {
+      EXPECT_EQ(shift.direction_line, first_wrong + 1);
+    }
     EXPECT_LE(std::labs(static_cast<long>(shift.direction_line) - static_cast<long>(first_wrong + 1)), 2)
         << "named line " << shift.direction_line;
   }
@@ -784,7 +786,7 @@ TEST(PairReportTest, OddPairsAmongMatchingOnesAreLetGoOnTheirQuickScores) {
   for (const Files& judged : {unchanged(20), files}) {
     PairReportPointer report = run_report(judged);
     EXPECT_EQ(report->finding_count, 0u);
-    EXPECT_LE(report->whole_judged, judged.original.size() / 50);
+    EXPECT_LE(report->whole.judged, judged.original.size() / 50);
   }
   // A slip among them is still found, where it is.
   make_slip(files, Slip::translation_lost, 1000);
@@ -803,7 +805,7 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   ReportSettings settings;
   PairReportPointer report = run_report(files, 256, settings);
   EXPECT_EQ(report->finding_count, 0u);
-  EXPECT_LE(report->falls_let_go_quickly + report->whole_judged, pairs / 32);
+  EXPECT_LE(report->quick.falls_let_go + report->whole.judged, pairs / 32);
 
   // Every fall judged whole, and nothing rests: the budget holds.
   ReportSettings whole_only;
@@ -811,8 +813,8 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   whole_only.false_falls_rest = 1000000;
   report = run_report(files, 256, whole_only);
   EXPECT_EQ(report->finding_count, 0u);
-  EXPECT_GT(report->falls_over_budget, 0u);
-  EXPECT_LE(report->whole_judged, pairs / whole_only.whole_share + 2 * whole_only.whole_saved + report_window);
+  EXPECT_GT(report->whole.falls_over_budget, 0u);
+  EXPECT_LE(report->whole.judged, pairs / whole_only.whole_share + 2 * whole_only.whole_saved + report_window);
 
   // With the budget spent, a shift, whose fall goes on, is still found
   // where it begins.
@@ -824,7 +826,7 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   ReportSettings small_budget = whole_only;
   small_budget.whole_saved = 64;
   report = run_report(spent, 256, small_budget);
-  EXPECT_GT(report->falls_over_budget, 0u);
+  EXPECT_GT(report->whole.falls_over_budget, 0u);
   ASSERT_GE(report->finding_count, 1u);
   EXPECT_EQ(report->findings[0].kind, FindingKind::shift);
   EXPECT_LE(std::labs(static_cast<long>(report->findings[0].original_line) - 20001 - static_cast<long>(first_wrong)), 2);
@@ -835,7 +837,7 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   no_budget.whole_share = 1;
   report = run_report(files, 256, no_budget);
   EXPECT_EQ(report->finding_count, 0u);
-  EXPECT_LE(report->whole_judged, pairs / 64);
+  EXPECT_LE(report->whole.judged, pairs / 64);
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+// The findings: the places where the pairs change, what the report says of
+// each (the text to look at, the texts that fit as well), and how they are
+// kept. The stages that find a change hand it here.
+#ifndef LINEMEND_REPORT_FINDINGS_H_
+#define LINEMEND_REPORT_FINDINGS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "common/kept_line.h"
+#include "report/report_tuning.h"
+
+namespace linemend {
+
+struct PairReport;
+
+// What a change is.
+enum class FindingKind {
+  shift,          // the pairs look shifted from this pair on
+  aligned_again,  // the pairs look right again from this pair on
+};
+
+// Which text a shift points at, and in which file: an offset says only which
+// file is ahead, so the translation, the file translators edit, is taken to
+// have changed unless the original shows it (a text of it doubled).
+enum class Direction {
+  none,
+  translation_missing,  // an original text's translation looks missing (lost, joined, passed over)
+  translation_extra,    // a translation text looks like one too many (doubled, split, a title)
+  original_missing,     // a translation text's original looks missing
+  original_extra,       // an original text looks like one too many
+  translation_joined,   // a translation text looks like two joined
+  original_split,       // an original text looks split over two lines
+};
+
+// Of the places within passed_over_reach of a shift's, the shift's own
+// alone (see Finding::places_that_fit).
+constexpr std::uint64_t own_place_only = std::uint64_t{1} << passed_over_reach;
+
+// A place where the pairs change.
+struct Finding {
+  FindingKind kind = FindingKind::shift;
+  std::uint64_t original_line = 0;     // the pair's original text
+  std::uint64_t translation_line = 0;  // the pair's translation text
+  std::uint64_t pair = 0;                   // which pair that is
+  std::int64_t old_offset = 0, offset = 0;  // the offsets before it and from it on
+  // For a shift: the file that lost a text (or whose partner gained one), and
+  // the stretch of its lines where a text may have been passed over; such a
+  // text before look_near (the first text of that file the shift moved) is
+  // the likeliest.
+  bool lost_on_original = false;
+  std::uint64_t look_after = 0, look_before = 0, look_near = 0;
+  std::optional<PassedOverText> note;  // such a text, once looked for
+  Direction direction = Direction::none;  // for a shift: the text to look at...
+  std::uint64_t direction_line = 0;       // ...on this line of its file
+  // Where the evidence cannot single out the text: the lines of the texts
+  // of that file that fit about as well, direction_line first.
+  std::uint64_t candidate_lines[most_candidates] = {};
+  int candidate_count = 1;
+  // The places within passed_over_reach of it that fit the scores about as
+  // well (bit k: pair - passed_over_reach + k), where a text passed over may
+  // move it: texts that tell little place a shift only roughly.
+  std::uint64_t places_that_fit = own_place_only;
+  // The same, weighed more loosely (a pair that leans little either way
+  // counts for nothing), for a file where texts passed over are rare.
+  std::uint64_t places_that_fit_loosely = own_place_only;
+};
+
+// The most shift findings kept; more are only counted.
+constexpr std::size_t most_shift_findings = 10;
+
+// What the aligner made of a shift: the pair it begins at, the text to look
+// at (on the original side if `on_original`, by its index there), and the
+// other texts of that side that fit about as well.
+struct Placement {
+  bool found = false;
+  std::uint64_t pair = 0;
+  Direction direction = Direction::none;
+  bool on_original = false;
+  std::int64_t texts[most_candidates] = {};
+  int text_count = 0;
+  float margin = 0;  // how much better the place fits than any other
+};
+
+// Fills `finding` for a change at pair `pair`, to `offset` from
+// `old_offset`; false when the report does not know the pair's lines (a
+// pair not yet taken, or long gone).
+bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std::int64_t old_offset,
+                  std::int64_t offset);
+
+// Keeps `finding`, a shift or not, or only counts it when enough are kept.
+void keep_finding(PairReport& report, const Finding& finding);
+
+// Records a finding: the pairs change at pair `pair`, to `offset` from
+// `old_offset`, the aligner's `placement` of it taken where it has one.
+void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset,
+                    const Placement& placement = Placement{}, std::uint64_t places_that_fit = own_place_only,
+                    std::uint64_t places_that_fit_loosely = own_place_only);
+
+// The lines of one file between which a text passed over may place a
+// shift better than the scores did.
+struct LineStretch {
+  std::uint64_t after = 0, before = UINT64_MAX;
+};
+
+// The stretch, `reach` texts either way of the place of shift `finding`, on
+// the file that lost a text (`lost`) or on the other, as far as the report
+// still knows their lines.
+LineStretch shift_reach(const PairReport& report, const Finding& finding, bool lost,
+                        std::uint64_t reach = passed_over_reach);
+
+// Moves finding number `index`, a shift, to the pair whose text, in the file
+// that lost one, is the first after line `line` (a text passed over there);
+// false when that pair is not one of the places that fit (`loosely`: of
+// Finding::places_that_fit_loosely), or not between the findings before and
+// after it.
+bool move_shift(PairReport& report, std::size_t index, std::uint64_t line, bool loosely = false);
+
+}  // namespace linemend
+
+#endif  // LINEMEND_REPORT_FINDINGS_H_

@@ -1,0 +1,72 @@
+// The pairs' scores, by the odds measured on real translation catalogs.
+#include "report/pair_scores.h"
+
+#include "report/pair_report.h"
+
+namespace linemend {
+
+namespace {
+
+// The log odds of each feature's class, for a true pair over a text and a
+// neighbour's translation, and over a text and a far-off text's translation
+// of the same file, measured on real translation catalogs.
+#include "report/match_odds.inc"
+#include "report/far_odds.inc"
+
+}  // namespace
+
+int in_score_units(float odds) { return static_cast<int>(odds * score_unit + (odds < 0 ? -0.5f : 0.5f)); }
+
+QuickOdds::QuickOdds() {
+  for (int o = 0; o < end_classes; ++o)
+    for (int t = 0; t < end_classes; ++t)
+      end[o][t] = static_cast<std::int16_t>(in_score_units(feature_odds[feature_end][end_agreement(o, t)]));
+  for (int m = 0; m < 8; ++m)
+    marks[m] = static_cast<std::int16_t>(in_score_units(feature_odds[feature_spaces][m]));
+  for (int step = -widest_step; step <= widest_step; ++step)
+    length[step + widest_step] =
+        static_cast<std::int16_t>(in_score_units(feature_odds[feature_length][length_class(step)]));
+}
+
+const QuickOdds quick_odds;
+
+float odds_sum(const int (&classes)[feature_count], OddsAgainst against) {
+  const float(&odds)[feature_count][most_classes] =
+      against == OddsAgainst::neighbours ? feature_odds : feature_far_odds;
+  float score = 0;
+  for (int feature = 0; feature < feature_count; ++feature) score += odds[feature][classes[feature]];
+  return score;
+}
+
+float whole_score(PairReport& report, std::int64_t i, std::int64_t j) {
+  const ReportText* original = signed_text(report.original, i);
+  const ReportText* translation = signed_text(report.translation, j);
+  if (original == nullptr || translation == nullptr) return missing_score;
+  return score_by(report.mean_step, *original, *translation);
+}
+
+float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_translation) {
+  SampledText joined;
+  const ReportText* partner = on_translation ? signed_text(report.original, i) : signed_text(report.translation, j);
+  if (partner == nullptr || !joined_text(on_translation ? report.translation : report.original,
+                                         on_translation ? j : i, joined))
+    return missing_score;
+  return on_translation ? score_by(report.mean_step, *partner, joined)
+                        : score_by(report.mean_step, joined, *partner);
+}
+
+bool looks_split(PairReport& report, std::int64_t k) {
+  const ReportText* head = signed_text(report.original, k);
+  const ReportText* tail = signed_text(report.original, k + 1);
+  return head != nullptr && tail != nullptr && head->quick.end == 0 && (head->quick.marks >> 3) == 1 &&
+         (tail->quick.marks >> 3) == 2;
+}
+
+bool split_original(PairReport& report, std::int64_t k, std::int64_t offset) {
+  if (!looks_split(report, k)) return false;
+  std::int64_t j = k + offset;
+  float alone = std::max(whole_score(report, k, j), whole_score(report, k + 1, j));
+  return joined_score(report, k, j, false) > alone + split_margin;
+}
+
+}  // namespace linemend

@@ -1,0 +1,244 @@
+// Placing a shift: the aligner over the stretch, and the scan of the places
+// near the best by the whole judging's scores.
+#include "report/placing.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "report/pair_report.h"
+
+namespace linemend {
+
+namespace {
+
+// The costs of the aligner's moves.
+const AlignCosts align_costs;
+
+// A pair's scores as written and at another offset.
+struct PairScores {
+  float as_written = 0, other = 0;
+};
+
+// The scores of pair `k` as written and at offset number `which`, each
+// drawn `zone` nearer to their mean (no nearer than it): a pair that leans
+// less than that either way then tells nothing of where a shift begins.
+PairScores zoned_scores(const PairReport& report, int which, std::uint64_t k, float zone) {
+  const JudgedPair& judged = report.whole.history[k & window_mask];
+  if (zone == 0) return {judged.as_written, judged.other[which]};
+  float mean = (judged.as_written + judged.other[which]) / 2, lean = (judged.as_written - judged.other[which]) / 2;
+  lean = lean > zone ? lean - zone : lean < -zone ? lean + zone : 0;
+  return {mean + lean, mean - lean};
+}
+
+// How well a shift to offset number `which` at pair `r` fits the scores of
+// pairs `low` to `last` (drawn `zone` together): those before it as written,
+// the rest at the new offset, and between them a pair or two matching on
+// neither, or a text joined with the next in one file (or split in two in
+// the other), scored as it is against the two texts it stands for. A
+// translation lost (offset -1) is then one joined to the next in pair r; one
+// gained (+1) is the second half of a text split in the pair before r.
+float place_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t r, std::uint64_t last,
+                float zone = 0) {
+  float before = 0, best = -1e30f;
+  for (std::uint64_t k = low; k < r; ++k) before += zoned_scores(report, which, k, zone).as_written;
+  for (std::uint64_t unmatched = 0; unmatched <= 2 && r + unmatched <= last + 1; ++unmatched) {
+    float fit = before + static_cast<float>(unmatched) * report.settings.unmatched;
+    for (std::uint64_t k = r + unmatched; k <= last; ++k) fit += zoned_scores(report, which, k, zone).other;
+    best = std::max(best, fit);
+  }
+  std::uint64_t joined = which == 0 ? r : r - 1;  // the pair of the joined text
+  if ((which == 1 && r == 0) || joined < low || joined + 1 > last) return best;
+  std::int64_t i = static_cast<std::int64_t>(joined);
+  float fit = joined_score(report, i, i + report.offset, which == 1);
+  for (std::uint64_t k = low; k < joined; ++k) fit += zoned_scores(report, which, k, zone).as_written;
+  for (std::uint64_t k = joined + 2 - static_cast<std::uint64_t>(which); k <= last; ++k)
+    fit += zoned_scores(report, which, k, zone).other;
+  return std::max(best, fit);
+}
+
+}  // namespace
+
+Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
+                      std::uint64_t last, std::int64_t old_offset, std::int64_t offset) {
+  Placement placement;
+  int end_column = static_cast<int>(offset - old_offset);
+  if (end_column < -align_band || end_column > align_band || last < low) return placement;
+  low = std::max(low, last + 1 > most_align_rows ? last + 1 - most_align_rows : 0);
+  std::size_t count = last - low + 1;
+  assert(count <= most_align_rows);
+  std::int64_t first_translation = static_cast<std::int64_t>(low) + old_offset - align_band;
+  std::fill(std::begin(report.place.joined_known), std::begin(report.place.joined_known) + count + 2 * align_band + 1, 0);
+  for (std::size_t r = 0; r < count; ++r) {
+    AlignRow& row = report.place.rows[r];
+    std::int64_t i = static_cast<std::int64_t>(low + r);
+    const ReportText* original = signed_text(report.original, i);
+    if (original == nullptr) return placement;
+    row.may_change = low + r >= from && low + r <= to;
+    row.original_repeats = row.may_change && same_text(report.original, i - 1, i);
+    SampledText joined_originals;
+    bool originals_joined =
+        row.may_change && low + r < last && !same_text(report.original, i, i + 1) &&
+        joined_text(report.original, i, joined_originals);
+    for (int c = -align_band; c <= align_band; ++c) {
+      int k = c + align_band;
+      std::int64_t j = i + old_offset + c;
+      row.pair[k] = row.two_originals[k] = row.with_two_translations[k] = never;
+      row.translation_repeats[k] = false;
+      // Outside the rows where the change may be, the path keeps the column
+      // it has there: the pairs as written before, the new offset after.
+      bool on_path = row.may_change || c == (low + r < from ? 0 : end_column);
+      const ReportText* translation = j < 0 || !on_path ? nullptr : signed_text(report.translation, j);
+      if (translation == nullptr) continue;
+      row.pair[k] = score_by(report.mean_step, *original, *translation);
+      if (!row.may_change) continue;
+      row.translation_repeats[k] = same_text(report.translation, j - 1, j);
+      if (originals_joined) row.two_originals[k] = score_by(report.mean_step, joined_originals, *translation);
+      // Translation j joined with the next, signed the first time a row
+      // asks for it.
+      std::size_t place = static_cast<std::size_t>(j - first_translation);
+      std::int8_t& known = report.place.joined_known[place];
+      if (known == 0)
+        known = !same_text(report.translation, j, j + 1) &&
+                        joined_text(report.translation, j, report.place.joined_translations[place])
+                    ? 1
+                    : -1;
+      if (known > 0)
+        row.with_two_translations[k] = score_by(report.mean_step, *original, report.place.joined_translations[place]);
+    }
+  }
+  Alignment alignment = align(report.place.aligner, report.place.rows, count, end_column, align_costs);
+  if (!alignment.found || alignment.move == AlignMove::none) return placement;
+  // Two originals for one translation is a join only where it fits clearly
+  // better than one of the two without a partner: a text lost beside a
+  // short one fits the two joined nearly as well.
+  if (alignment.move == AlignMove::two_originals) {
+    float alone[2];
+    for (std::uint32_t k = 0; k < 2; ++k)
+      alone[k] = path_through(report.place.aligner, report.place.rows, count, AlignMove::original_alone,
+                              alignment.row + k, alignment.column, align_costs);
+    std::uint32_t lone = alone[1] > alone[0] ? 1 : 0;
+    if (alone[lone] > never && alignment.score - alone[lone] < joined_margin) {
+      alignment.move = AlignMove::original_alone;
+      alignment.row += lone;
+      alignment.candidates[0] = alignment.row;
+      alignment.candidate_count = 1;
+    }
+  }
+  placement.found = true;
+  placement.margin = alignment.margin;
+  placement.text_count = alignment.candidate_count;
+  for (int n = 0; n < alignment.candidate_count; ++n) {
+    std::int64_t i = static_cast<std::int64_t>(low + alignment.candidates[n]);
+    std::int64_t j = i + old_offset + alignment.column;
+    std::int64_t& text = placement.texts[n];
+    switch (alignment.move) {
+      case AlignMove::original_alone:
+        // What the change itself shows, for every candidate.
+        if (n == 0)
+          placement.direction = report.place.rows[alignment.candidates[0]].original_repeats
+                                    ? Direction::original_extra
+                                    : Direction::translation_missing;
+        placement.on_original = true;
+        text = i;
+        break;
+      case AlignMove::translation_alone:
+        placement.direction = Direction::translation_extra;
+        text = j;
+        break;
+      case AlignMove::two_originals:
+        if (n == 0)
+          placement.direction = looks_split(report, i) ? Direction::original_split : Direction::translation_joined;
+        placement.on_original = placement.direction == Direction::original_split;
+        text = placement.on_original ? i : j;
+        break;
+      case AlignMove::two_translations:
+        placement.direction = Direction::translation_extra;
+        text = j + 1;
+        break;
+      default:
+        assert(false);
+    }
+  }
+  std::uint64_t change = low + alignment.row;
+  placement.pair = alignment.move == AlignMove::two_translations ? change + 1 : change;
+  return placement;
+}
+
+std::uint64_t shift_start(PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
+  std::uint64_t low = std::max(report.whole.from, start > start_reach + 2 ? start - start_reach - 2 : 0);
+  std::uint64_t first = std::max(low, start > start_reach ? start - start_reach : 0),
+                end = std::min(last, start + 4);
+  float fits[start_reach + 5];
+  float best = -1e30f;
+  std::uint64_t fittest = start;
+  for (std::uint64_t r = first; r <= end; ++r) {
+    fits[r - first] = place_fit(report, which, low, r, last);
+    if (fits[r - first] > best + 1e-6f) {
+      best = fits[r - first];
+      fittest = r;
+    }
+  }
+  if (end < first) return fittest;
+  // The places within place_near of r, as far as there are places.
+  auto near_from = [&](std::uint64_t r) { return std::max(first, r > place_near ? r - place_near : 0); };
+  auto near_to = [&](std::uint64_t r) { return std::min(end, r + place_near); };
+  // exp(-x), as one over the first five terms of exp(x)'s series: within 1%
+  // up to x = 1 and 5% at 2, where the weights count. Plain arithmetic gives
+  // the same on every platform, where the maths libraries' exp need not.
+  auto weight = [&](std::uint64_t r) {
+    float x = (best - fits[r - first]) / place_temper;
+    return 1 / (1 + x * (1 + x * (0.5f + x * (1.0f / 6 + x / 24))));
+  };
+  std::uint64_t found = fittest;
+  float most = 0;
+  for (std::uint64_t r = near_from(fittest); r <= near_to(fittest); ++r) {
+    float chance = place_exact * weight(r);
+    for (std::uint64_t q = near_from(r); q <= near_to(r); ++q) chance += weight(q);
+    if (chance > most * (1 + 1e-6f)) {
+      most = chance;
+      found = r;
+    }
+  }
+  return found;
+}
+
+std::uint64_t places_that_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t since,
+                              std::uint64_t last, float zone, float margin) {
+  float fits[2 * passed_over_reach + 1];
+  float best = -1e30f;
+  std::uint64_t first = since > passed_over_reach ? since - passed_over_reach : 0;
+  for (std::uint64_t k = 0; k <= 2 * passed_over_reach; ++k) {
+    std::uint64_t r = first + k;
+    fits[k] = r < low || r > last ? -1e30f : place_fit(report, which, low, r, last, zone);
+    best = std::max(best, fits[k]);
+  }
+  std::uint64_t places = 0;
+  for (std::uint64_t k = 0; k <= 2 * passed_over_reach; ++k)
+    if (fits[k] >= best - margin) places |= std::uint64_t{1} << (k + passed_over_reach - (since - first));
+  return places;
+}
+
+std::uint64_t doubled_place(PairReport& report, std::int64_t old_offset, std::int64_t step,
+                            std::uint64_t since, std::uint64_t low, std::uint64_t high) {
+  bool translation = step > 0;
+  ReportSide& side = translation ? report.translation : report.original;
+  ReportSide& other_side = translation ? report.original : report.translation;
+  std::int64_t here = translation ? old_offset : 0, there = translation ? 0 : old_offset;
+  std::uint64_t found = since, distance = UINT64_MAX;
+  std::uint64_t from = std::max({low, since > 6 ? since - 6 : 0, std::uint64_t{1}});
+  for (std::uint64_t p = from; p <= std::min(high, since + 6); ++p) {
+    std::int64_t at = static_cast<std::int64_t>(p);
+    std::uint64_t away = p > since ? p - since : since - p;
+    if (away >= distance || !same_text(side, at + here - 1, at + here) ||
+        same_text(other_side, at + there - 1, at + there))
+      continue;
+    float as_written = whole_score(report, at, at + old_offset);
+    if (as_written < 0 && whole_score(report, at, at + old_offset + step) > as_written + 2.0f) {
+      found = p;
+      distance = away;
+    }
+  }
+  return found;
+}
+
+}  // namespace linemend

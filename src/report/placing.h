@@ -1,0 +1,63 @@
+// Where a shift begins and what happened there. Once the whole judging is
+// sure of a shift, the aligner (aligner.h) is run over the stretch and reads
+// off the change; where its place is not clearly the best, a scan of the
+// places near the best by the whole judging's scores names the pair
+// (shift_start), and a text written twice in a row near it may tell better.
+#ifndef LINEMEND_REPORT_PLACING_H_
+#define LINEMEND_REPORT_PLACING_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "report/aligner.h"
+#include "report/findings.h"
+#include "report/held_texts.h"
+#include "report/report_tuning.h"
+
+namespace linemend {
+
+struct PairReport;
+
+// The aligner's rows and working state, for the shift being placed.
+struct PlaceState {
+  AlignRow rows[most_align_rows];
+  AlignerState aligner;
+  // Each translation of the stretch joined with the next, signed once (by
+  // the translation's place from the stretch's first), and whether it is.
+  SampledText joined_translations[most_align_rows + 2 * align_band + 1];
+  std::int8_t joined_known[most_align_rows + 2 * align_band + 1] = {};  // 0 not yet, 1 signed, -1 cannot be
+};
+
+// Aligns pairs `low` to `last` from `old_offset` to `offset` (within the
+// band of it), the change among pairs `from` to `to`, and reads off where the
+// shift begins and what happened there; not found when the texts are not
+// all held or no path gets there.
+Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
+                      std::uint64_t last, std::int64_t old_offset, std::int64_t offset);
+
+// Where the shift to offset number `which` (of whole_offsets) that began
+// near `start` begins, by the whole judging's scores up to pair `last`: of
+// the places where the pairs before match as written and those from there
+// on at the new offset, a pair or two between them matching on neither or a
+// text joined or split there, the one that fits the scores best, or a
+// neighbour of it (see place_near).
+std::uint64_t shift_start(PairReport& report, int which, std::uint64_t start, std::uint64_t last);
+
+// The places within passed_over_reach of `since`, of pairs `low` to `last`,
+// that fit within `margin` of the best of them, their scores drawn `zone`
+// together (Finding::places_that_fit).
+std::uint64_t places_that_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t since,
+                              std::uint64_t last, float zone, float margin);
+
+// Where a shift of `step` (1 or -1) from `old_offset` that the scores place
+// at pair `since` begins, when a text written twice in a row near it tells
+// better: at the pair of the second copy, on the side that gained a text
+// (the translation for +1). The copy must not match its original, and the
+// text after it must; two texts alike translated alike are not a copy.
+// Only pairs from `low` to `high` count.
+std::uint64_t doubled_place(PairReport& report, std::int64_t old_offset, std::int64_t step,
+                            std::uint64_t since, std::uint64_t low, std::uint64_t high);
+
+}  // namespace linemend
+
+#endif  // LINEMEND_REPORT_PLACING_H_
