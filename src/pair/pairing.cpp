@@ -34,43 +34,50 @@ constexpr std::uint64_t rare_passed_over = 256;
 // files pass over, such as paths, are no lost text), moves the shift to it:
 // the scores of texts that tell little place a shift only roughly. The
 // place it moves to must fit the scores about as well, more loosely where
-// such texts are rare.
-std::optional<PassedOverText> place_at_passed_over(PairReport& report, std::size_t index,
-                                                   const LineSource& lost, const LineSource& other) {
-  const Finding& finding = report.findings[index];
-  LineStretch reach = shift_reach(report, finding, true);
+// such texts are rare (`lost_texts`: the texts of the file that lost one).
+std::optional<PassedOverText> place_at_passed_over(NotedFindings& noted, std::size_t index,
+                                                   const LineSource& lost, const LineSource& other,
+                                                   std::uint64_t lost_texts) {
+  Finding& finding = noted.findings[index];
+  LineStretch reach = shift_reach(finding, true);
   std::optional<PassedOverText> text = passed_over_nearest(lost, reach.after, reach.before, finding.look_near);
   if (!text) return text;
-  LineStretch other_reach = shift_reach(report, finding, false);
+  LineStretch other_reach = shift_reach(finding, false);
   if (passed_over_between(other, other_reach.after, other_reach.before)) return std::nullopt;
-  const ReportSide& lost_side = finding.lost_on_original ? report.original : report.translation;
-  bool rare = lost.passed_over_count <= 1 + lost_side.count / rare_passed_over;
-  if (!move_shift(report, index, text->number, rare)) return std::nullopt;
+  bool rare = lost.passed_over_count <= 1 + lost_texts / rare_passed_over;
+  // Between the findings around it: those before it are out already, and
+  // so may be the next.
+  std::uint64_t low = index > 0 ? noted.findings[index - 1].pair + 1 : 1;
+  std::uint64_t high = index + 1 < noted.count ? noted.findings[index + 1].pair : UINT64_MAX;
+  if (!move_shift(finding, low, high, text->number, rare)) return std::nullopt;
   return text;
 }
 
 }  // namespace
 
-std::size_t annotate_findings(PairReport& report, std::size_t annotated, const LineSource& original,
-                              const LineSource& translation) {
-  for (; annotated < report.finding_count; ++annotated) {
-    Finding& finding = report.findings[annotated];
+void note_findings(const PairReport& report, NotedFindings& noted, const LineSource& original,
+                   const LineSource& translation) {
+  std::size_t first = noted.count;
+  for (; noted.count < report.finding_count; ++noted.count) noted.findings[noted.count] = report.findings[noted.count];
+  for (std::size_t index = first; index < noted.count; ++index) {
+    Finding& finding = noted.findings[index];
     if (finding.kind != FindingKind::shift) continue;
     const LineSource& lost = finding.lost_on_original ? original : translation;
     const LineSource& other = finding.lost_on_original ? translation : original;
-    LineStretch other_near = shift_reach(report, finding, false, passed_over_in_both_reach);
+    LineStretch other_near = shift_reach(finding, false, passed_over_in_both_reach);
     if (!passed_over_between(other, other_near.after, other_near.before)) {
       finding.note = passed_over_between(lost, finding.look_after, finding.look_near);
       if (!finding.note) finding.note = passed_over_between(lost, finding.look_after, finding.look_before);
     }
-    if (!finding.note)
-      finding.note = place_at_passed_over(report, annotated, lost, finding.lost_on_original ? translation : original);
+    if (!finding.note) {
+      std::uint64_t lost_texts = finding.lost_on_original ? report.original.count : report.translation.count;
+      finding.note = place_at_passed_over(noted, index, lost, other, lost_texts);
+    }
     // A text of the original passed over: the original lost it, not the
     // translation that gained one.
     if (finding.note && finding.direction == Direction::translation_extra)
       finding.direction = Direction::original_missing;
   }
-  return annotated;
 }
 
 bool is_end_marker(std::string_view text) { return text.starts_with("!!!"); }
@@ -79,7 +86,6 @@ PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFi
                           PairReport& report) {
   KeptLine originals[pair_batch], translations[pair_batch];
   PairingOutcome outcome;
-  std::size_t& annotated = outcome.annotated;
   for (;;) {
     if (writer != nullptr && write_failed(*writer)) {
       outcome.end = PairingEnd::write_failed;
@@ -105,7 +111,7 @@ PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFi
       }
       if (writer != nullptr) write_pairs(*writer, originals + paired, translations, got);
       add_pairs(report, originals + paired, translations, got);
-      annotated = annotate_findings(report, annotated, original, translation);
+      note_findings(report, outcome.noted, original, translation);
       paired += got;
       outcome.pairs += got;
     }

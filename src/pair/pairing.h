@@ -31,11 +31,19 @@ enum class PairingEnd {
   write_failed,         // writing fixed.txt failed
 };
 
+// The report's findings as a run tells them: copied out of the report as it
+// makes them, each shift with the text passed over that may say why (and
+// moved to it, where it fits the scores as well).
+struct NotedFindings {
+  Finding findings[2 * most_shift_findings];
+  std::size_t count = 0;
+};
+
 // What the pairing did.
 struct PairingOutcome {
   std::uint64_t pairs = 0;  // pairs written
   PairingEnd end = PairingEnd::original_ended;
-  std::size_t annotated = 0;  // the report's findings looked at for a passed-over text
+  NotedFindings noted;  // the report's findings so far
 };
 
 // Pairs kept lines into `writer` (none for a run that only reports) until
@@ -45,12 +53,12 @@ struct PairingOutcome {
 PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFileWriter* writer,
                           PairReport& report);
 
-// Looks, for each finding of the report from number `from` on, for a
-// passed-over text in the file that lost a text, while the sources still
-// remember it; yields the findings' count. pair_lines does this as it goes;
-// the findings made when the pairs end need it once more.
-std::size_t annotate_findings(PairReport& report, std::size_t from, const LineSource& original,
-                              const LineSource& translation);
+// Takes the findings of the report that `noted` does not hold yet, and
+// looks for each shift's passed-over text in the file that lost a text,
+// while the sources still remember it. pair_lines does this as it goes; the
+// findings made when the pairs end need it once more.
+void note_findings(const PairReport& report, NotedFindings& noted, const LineSource& original,
+                   const LineSource& translation);
 
 // The texts of one side beyond the last pair.
 struct Leftover {

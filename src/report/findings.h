@@ -38,6 +38,19 @@ enum class Direction {
 // alone (see Finding::places_that_fit).
 constexpr std::uint64_t own_place_only = std::uint64_t{1} << passed_over_reach;
 
+// The places either way of a shift's, passed_over_reach each way.
+constexpr std::size_t places_near = 2 * passed_over_reach + 1;
+
+// What the report says of a shift at one place: the pair's lines, the text
+// to look at, and the lines of the texts just before the place and at it in
+// the file that lost a text; 0 for a line it does not know.
+struct ShiftPlace {
+  std::uint64_t original_line = 0, translation_line = 0;
+  Direction direction = Direction::none;
+  std::uint64_t direction_line = 0;
+  std::uint64_t lost_before = 0, lost_at = 0;
+};
+
 // A place where the pairs change.
 struct Finding {
   FindingKind kind = FindingKind::shift;
@@ -65,6 +78,13 @@ struct Finding {
   // The same, weighed more loosely (a pair that leans little either way
   // counts for nothing), for a file where texts passed over are rare.
   std::uint64_t places_that_fit_loosely = own_place_only;
+  // For a shift kept: what the report says of it at each place that fits,
+  // either way (places[k] for bit k), and the lines of the texts
+  // passed_over_reach either way of its place in the file that lost a text
+  // ([0]) and in the other ([1]), 0 where not known; so that a text passed
+  // over may move it once the finding is out of the report.
+  ShiftPlace places[places_near];
+  std::uint64_t lines_near[2][places_near] = {};
 };
 
 // The most shift findings kept; more are only counted.
@@ -104,18 +124,17 @@ struct LineStretch {
   std::uint64_t after = 0, before = UINT64_MAX;
 };
 
-// The stretch, `reach` texts either way of the place of shift `finding`, on
-// the file that lost a text (`lost`) or on the other, as far as the report
-// still knows their lines.
-LineStretch shift_reach(const PairReport& report, const Finding& finding, bool lost,
-                        std::uint64_t reach = passed_over_reach);
+// The stretch, `reach` texts either way of the place of shift `finding`
+// (at most passed_over_reach), on the file that lost a text (`lost`) or on
+// the other, as far as the report knew their lines.
+LineStretch shift_reach(const Finding& finding, bool lost, std::uint64_t reach = passed_over_reach);
 
-// Moves finding number `index`, a shift, to the pair whose text, in the file
-// that lost one, is the first after line `line` (a text passed over there);
-// false when that pair is not one of the places that fit (`loosely`: of
-// Finding::places_that_fit_loosely), or not between the findings before and
-// after it.
-bool move_shift(PairReport& report, std::size_t index, std::uint64_t line, bool loosely = false);
+// Moves `finding`, a shift, to the pair whose text, in the file that lost
+// one, is the first after line `line` (a text passed over there); false
+// when that pair is not one of the places that fit (`loosely`: of
+// Finding::places_that_fit_loosely), or not from pair `low` to before pair
+// `high` (the findings around it). A shift moved is moved for good.
+bool move_shift(Finding& finding, std::uint64_t low, std::uint64_t high, std::uint64_t line, bool loosely = false);
 
 }  // namespace linemend
 

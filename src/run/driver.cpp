@@ -118,8 +118,8 @@ bool print_report(Console& console, const Arguments& arguments, bool original_ut
   bool saved_well = !original_utf16 && !translation_utf16;
   if (saved_well && report.unrelated) warn(unrelated_line(translation_path));
   if (saved_well && !report.unrelated) {
-    for (std::size_t i = 0; i < report.finding_count; ++i) {
-      const Finding& finding = report.findings[i];
+    for (std::size_t i = 0; i < outcome.noted.count; ++i) {
+      const Finding& finding = outcome.noted.findings[i];
       if (finding.kind == FindingKind::aligned_again) {
         print_error_line(console, aligned_again_line(translation_path, finding.translation_line));
         continue;
@@ -198,7 +198,7 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
   SystemError original_error = original.error, translation_error = translation.error;
   finish_report(*report, leftover.has_value());
-  annotate_findings(*report, outcome.annotated, original, translation);
+  note_findings(*report, outcome.noted, original, translation);
   bool original_utf16 = reads_as_unmarked_utf16(original), translation_utf16 = reads_as_unmarked_utf16(translation);
   // A file whose lines end with CR alone pairs as one long line: once its
   // whole data has been read, it is refused, and the new file goes. (One

@@ -304,10 +304,10 @@ std::vector<Finding> findings_on(const std::vector<std::string>& originals,
   EXPECT_TRUE(open(translation_source, "translation.txt", default_block_size));
   PairingOutcome outcome = pair_lines(original_source, translation_source, nullptr, *report);
   finish_report(*report, outcome.end != PairingEnd::original_ended || !at_end(translation_source));
-  annotate_findings(*report, outcome.annotated, original_source, translation_source);
+  note_findings(*report, outcome.noted, original_source, translation_source);
   close(original_source);
   close(translation_source);
-  return {report->findings, report->findings + report->finding_count};
+  return {outcome.noted.findings, outcome.noted.findings + outcome.noted.count};
 }
 
 // The small program's messages, and after the first 30 of them a row of
