@@ -87,6 +87,9 @@ KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "repaired")
 SWAP_KINDS = ("swapped", "moved 2", "moved 3")
 AGAIN = re.compile(rb"^t\.txt:(\d+): note: the pairs look right again from here on\r?$", re.M)
 TOP_KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "title", "original-title")
+END_KINDS = ("deleted", "doubled", "joined", "split", "passed-over")
+# What one side has left when the other ends: the line it names.
+LEFT_OVER = re.compile(rb"^([ot])\.txt:(\d+): warning: (?:the translation ran out|the original ended) after ", re.M)
 TITLE = b"Traduit par M. Keller, version 2"
 SHIFT = re.compile(rb"^t\.txt:(\d+): warning: the pairs look shifted from here on; "
                    rb"this text is paired with o\.txt:(\d+)\r?$", re.M)
@@ -305,11 +308,14 @@ def lay_out(texts, comment_every, empty_every, note_every=0):
     return b"\r\n".join(out) + b"\r\n", lines
 
 
-def slip(rng, kind, translations, top=False):
+def slip(rng, kind, translations, top=False, end=False):
     """Makes the slip in a copy; yields it and the first wrong pair (0-based)."""
     t = list(translations)
     n = len(t)
-    k = rng.randrange(0, 5) if top else rng.randrange(max(1, n // 10), max(2, int(n * 0.8)))
+    if end:
+        k = rng.randrange(n - 5, n - 1 if kind == "joined" else n)
+    else:
+        k = rng.randrange(0, 5) if top else rng.randrange(max(1, n // 10), max(2, int(n * 0.8)))
     if kind == "title":
         return [TITLE] + t, 0
     if kind.startswith("swapped") or kind.startswith("moved"):
@@ -537,6 +543,9 @@ def main():
     parser.add_argument("--all", action="store_true", help="every catalog, the training half too")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--top", action="store_true", help="slips among the first five texts, and title lines")
+    parser.add_argument("--end", action="store_true",
+                        help="slips among the last five texts: the shift line, or the count line where no pair is "
+                             "left wrong")
     parser.add_argument("--unrelated", type=int, metavar="N", help="N pairs of files that do not belong together")
     parser.add_argument("--games", action="store_true", help="game text from Debian's game-data packages")
     parser.add_argument("--swaps", action="store_true",
@@ -592,7 +601,7 @@ def evaluate(linemend, found, args):
     try:
         rng = random.Random(args.seed)
         jobs = []
-        kinds = TOP_KINDS if args.top else SWAP_KINDS if args.swaps else KINDS
+        kinds = TOP_KINDS if args.top else END_KINDS if args.end else SWAP_KINDS if args.swaps else KINDS
         if args.notes:
             kinds = tuple(kind for kind in kinds if kind != "passed-over")
         for kind in kinds:
@@ -610,7 +619,7 @@ def evaluate(linemend, found, args):
             if kind == "original-title":
                 originals, changed, wrong = [TITLE] + originals, translations, 0
             else:
-                changed, wrong = slip(random.Random(seed), kind, translations, args.top)
+                changed, wrong = slip(random.Random(seed), kind, translations, args.top, args.end)
             around = originals[max(0, wrong - 8):wrong + 9]
             among_names[index] = 2 * sum(bool(NAME.match(text.decode("utf-8", "replace"))) for text in around) >= len(around)
             err, lines, translation_lines = run(linemend, os.path.join(top, "slip%d" % index), originals, changed,
@@ -624,6 +633,17 @@ def evaluate(linemend, found, args):
                     return kind, None, path, wrong, False
                 named = lines.index(int(shifts[0][1])) if int(shifts[0][1]) in lines else -10 ** 6
                 return kind, named - wrong, path, wrong, False
+            kept = sum(not passed_over(text) for text in changed)
+            if not shifts and args.end and wrong >= min(len(originals), kept):
+                # No pair is left wrong: the count of what one side has
+                # left names the slip.
+                left = LEFT_OVER.search(err)
+                if not left:
+                    return kind, None, path, wrong, False
+                side_lines = lines if left.group(1) == b"o" else translation_lines
+                line = int(left.group(2))
+                named = side_lines.index(line) if line in side_lines else -10 ** 6
+                return kind, named - wrong, path, wrong, True
             if not shifts:
                 return kind, None, path, wrong, False
             named = lines.index(int(shifts[0][1])) if int(shifts[0][1]) in lines else -10 ** 6
@@ -644,6 +664,11 @@ def evaluate(linemend, found, args):
 
         def clean(index):
             path, originals, translations = found[index]
+            if args.end:
+                # The last texts not translated yet, or a text or two more
+                # in the translation (a note added at its end): no shift.
+                translations = (translations[:-1 - index % 2] if index % 4 < 2
+                                else translations + translations[:1 + index % 2])
             err, _, _ = run(linemend, os.path.join(top, "clean%d" % index), originals, translations, args.notes)
             return path, len(originals), len(SHIFT.findall(err)) + len(UNRELATED.findall(err))
 

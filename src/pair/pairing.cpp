@@ -5,13 +5,23 @@ namespace linemend {
 
 namespace {
 
+// Keeps a copy of `line`, one of the first texts left, in `leftover` while
+// it has room.
+void keep_first(Leftover& leftover, const KeptLine& line) {
+  if (leftover.first_count == align_band) return;
+  leftover.first_texts[leftover.first_count].assign(line.text.substr(0, feature_bytes));
+  leftover.first_numbers[leftover.first_count++] = line.number;
+}
+
 // Counts the kept lines `source` yields on to its end, or to and including
-// an end marker when `to_marker`; false when a read fails.
-bool count_to_end(LineSource& source, bool to_marker, std::uint64_t& texts) {
+// an end marker when `to_marker`, into `leftover`, the first of them kept;
+// false when a read fails.
+bool count_to_end(LineSource& source, bool to_marker, Leftover& leftover) {
   KeptLine lines[pair_batch];
   while (std::size_t count = read_kept_lines(source, lines, pair_batch)) {
     for (std::size_t i = 0; i < count; ++i) {
-      ++texts;
+      ++leftover.texts;
+      keep_first(leftover, lines[i]);
       if (to_marker && is_end_marker(lines[i].text)) return true;
     }
   }
@@ -72,6 +82,13 @@ void note_findings(const PairReport& report, NotedFindings& noted, const LineSou
     if (!finding.note) {
       std::uint64_t lost_texts = finding.lost_on_original ? report.original.count : report.translation.count;
       finding.note = place_at_passed_over(noted, index, lost, other, lost_texts);
+    } else if (finding.candidate_count > 1) {
+      // Of the texts that fit alike, the one just after the text passed
+      // over is the one.
+      std::uint64_t low = index > 0 ? noted.findings[index - 1].pair + 1 : 1;
+      std::uint64_t high = index + 1 < noted.count ? noted.findings[index + 1].pair : UINT64_MAX;
+      std::optional<PassedOverText> note = finding.note;
+      if (move_shift(finding, low, high, note->number)) finding.note = note;
     }
     // A text of the original passed over: the original lost it, not the
     // translation that gained one.
@@ -110,7 +127,9 @@ PairingOutcome pair_lines(LineSource& original, LineSource& translation, FixedFi
         return outcome;
       }
       if (writer != nullptr) write_pairs(*writer, originals + paired, translations, got);
-      add_pairs(report, originals + paired, translations, got);
+      // A file that met its end, or the end marker, may give the last pairs.
+      add_pairs(report, originals + paired, translations, got,
+                marker || at_end(original) || at_end(translation));
       note_findings(report, outcome.noted, original, translation);
       paired += got;
       outcome.pairs += got;
@@ -134,14 +153,27 @@ std::optional<Leftover> count_leftover(LineSource& original, LineSource& transla
   std::optional<KeptLine> first = read_kept_line(source);
   if (!first) return std::nullopt;
   Leftover leftover{original_left, first->number, 1, false};
+  keep_first(leftover, *first);
   if (original_left && is_end_marker(first->text)) {
     leftover.counted = true;
   } else if (source.regular_file) {
-    leftover.counted = count_to_end(source, original_left, leftover.texts);
+    leftover.counted = count_to_end(source, original_left, leftover);
     leftover.count_failed = !leftover.counted;
   }
   if (!leftover.counted && !leftover.count_failed && !original_left) return std::nullopt;
   return leftover;
+}
+
+TextsLeft texts_left(const std::optional<Leftover>& leftover, KeptLine (&lines)[align_band]) {
+  TextsLeft left;
+  if (!leftover) return left;
+  left.any = true;
+  left.on_original = leftover->original;
+  for (std::size_t k = 0; k < leftover->first_count; ++k)
+    lines[k] = KeptLine{leftover->first_texts[k], leftover->first_numbers[k]};
+  left.first = lines;
+  left.count = leftover->first_count;
+  return left;
 }
 
 }  // namespace linemend

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "read/line_source.h"
@@ -67,7 +68,16 @@ struct Leftover {
   std::uint64_t texts = 0;       // how many: to the end, or to and including the original's end marker
   bool counted = false;          // false when they could not be counted
   bool count_failed = false;     // a read failed part-way: `texts` are those read before it
+  // The first of them, as many as the report weighs (align_band), copied
+  // (the first feature_bytes of each), with their lines.
+  std::string first_texts[align_band] = {};
+  std::uint64_t first_numbers[align_band] = {};
+  std::size_t first_count = 0;
 };
+
+// The texts left, as the report takes them, in `lines` (which hold views of
+// `leftover`'s copies); none without a leftover.
+TextsLeft texts_left(const std::optional<Leftover>& leftover, KeptLine (&lines)[align_band]);
 
 // After a pairing that ended because one side ran out, reads the other side
 // on to its end, to count its texts. None when the side has none left, or is

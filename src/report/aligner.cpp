@@ -55,10 +55,13 @@ constexpr AlignMove moves[] = {AlignMove::pair, AlignMove::original_alone, Align
 
 // What move `move` from state (a, c) scores; `never` where it cannot be
 // made (out of the band or the rows, or a change where none may be).
-float gain(const AlignRow* rows, std::size_t count, const AlignCosts& costs, AlignMove move, std::size_t a,
-           int c) {
+float gain(const AlignerState& state, const AlignRow* rows, std::size_t count, const AlignCosts& costs,
+           AlignMove move, std::size_t a, int c) {
   Destination to = destination(move, a, c);
-  if (a >= count || to.row > count || !in_band(to.column)) return never;
+  if (to.row > count || !in_band(to.column)) return never;
+  // After the last row, only translations left without a partner, at the
+  // end of the files.
+  if (a == count) return move == AlignMove::translation_alone && state.translations_after ? costs.translation_alone : never;
   const AlignRow& row = rows[a];
   int k = column_index(c);
   auto clipped = [&](float score) { return score <= never ? never : std::clamp(score, costs.pair_low, costs.pair_high); };
@@ -84,9 +87,10 @@ float gain(const AlignRow* rows, std::size_t count, const AlignCosts& costs, Ali
 }  // namespace
 
 Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, int end_column,
-                const AlignCosts& costs) {
+                const AlignCosts& costs, bool translations_after) {
   assert(count <= most_align_rows && in_band(end_column));
   Alignment result;
+  state.translations_after = translations_after;
   for (std::size_t a = 0; a <= count; ++a)
     for (int k = 0; k < align_columns; ++k) {
       state.forward[a][k] = state.backward[a][k] = never;
@@ -101,7 +105,7 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
       float here = state.forward[a][column_index(c)];
       if (here <= never) continue;
       for (AlignMove move : moves) {
-        float score = gain(rows, count, costs, move, a, c);
+        float score = gain(state, rows, count, costs, move, a, c);
         if (score <= never) continue;
         Destination to = destination(move, a, c);
         float& there = state.forward[to.row][column_index(to.column)];
@@ -121,7 +125,7 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
     for (int c = align_band; c >= -align_band; --c) {
       float& here = state.backward[a][column_index(c)];
       for (AlignMove move : moves) {
-        float score = gain(rows, count, costs, move, a, c);
+        float score = gain(state, rows, count, costs, move, a, c);
         if (score <= never) continue;
         Destination to = destination(move, a, c);
         float rest = state.backward[to.row][column_index(to.column)];
@@ -135,6 +139,7 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
   // is not a pair as written.
   std::size_t a = count;
   int c = end_column;
+  std::uint32_t pairs_seen = 0;  // pair moves after the one looked at
   while (state.came_by[a][column_index(c)] != AlignMove::none) {
     AlignMove move = state.came_by[a][column_index(c)];
     Destination from = origin(move, a, c);
@@ -142,7 +147,9 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
       result.move = move;
       result.row = static_cast<std::uint32_t>(from.row);
       result.column = from.column;
+      result.pairs_after = pairs_seen;
     }
+    pairs_seen += move == AlignMove::pair;
     a = from.row;
     c = from.column;
   }
@@ -179,7 +186,7 @@ float path_through(const AlignerState& state, const AlignRow* rows, std::size_t 
                    std::size_t row, int column, const AlignCosts& costs) {
   if (row > count || !in_band(column)) return never;
   float before = state.forward[row][column_index(column)];
-  float score = gain(rows, count, costs, move, row, column);
+  float score = gain(state, rows, count, costs, move, row, column);
   if (before <= never || score <= never) return never;
   Destination to = destination(move, row, column);
   float after = state.backward[to.row][column_index(to.column)];

@@ -66,6 +66,7 @@ struct Alignment {
   std::uint32_t candidates[most_candidates] = {};
   int candidate_count = 0;
   float margin = 0;  // the best path over the best that makes the change at another row
+  std::uint32_t pairs_after = 0;  // the pairs the best path makes after the change
 };
 
 // The state the aligner works in, kept by its caller (about 40 KB).
@@ -73,12 +74,14 @@ struct AlignerState {
   float forward[most_align_rows + 1][align_columns];
   float backward[most_align_rows + 1][align_columns];
   AlignMove came_by[most_align_rows + 1][align_columns];
+  bool translations_after = false;  // as align was told
 };
 
 // Aligns `count` rows (at most most_align_rows) from column 0 to
-// `end_column`.
+// `end_column`. With `translations_after` (the end of the files), the path
+// may take translations without a partner after the last row too.
 Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, int end_column,
-                const AlignCosts& costs = {});
+                const AlignCosts& costs = {}, bool translations_after = false);
 
 // After align: the best path that makes `move` from state (`row`,
 // `column`); `never` when none can.

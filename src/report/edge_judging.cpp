@@ -272,16 +272,46 @@ void take_top_shift(PairReport& report, int d) {
   report.quick.next = report.top.next;
 }
 
-void judge_end(PairReport& report, bool one_side_left) {
+void judge_end(PairReport& report, const TextsLeft& left) {
   const ReportSettings& settings = report.settings;
   std::uint64_t end = report.original.count;
   std::uint64_t first =
       std::max(report.offset_since, end > settings.end_pairs ? end - settings.end_pairs : 0);
   first = std::max(first, report.original.bytes_from + 1);
+  assert(left.count <= align_band && (left.count == 0 || left.any));
+  if (settings.end_lead > 0) {
+    // The aligner, flushed: the last pairs and the first texts one side has
+    // left, unpaired, as one path. Those texts join their side for this
+    // alone.
+    ReportSide& side = left.on_original ? report.original : report.translation;
+    const KeptLine* batch = side.batch;
+    std::uint64_t batch_from = side.batch_from, count = side.count;
+    side.batch = left.count > 0 ? left.first : nullptr;
+    side.batch_from = side.count;
+    side.count += left.count;
+    Placement placement = place_end(report, first, report.offset);
+    // A text without a partner and no pair after it is only what one side
+    // has left, which the count of those texts tells; two originals for one
+    // translation make a wrong pair of their own. A shift names a pair.
+    bool joined = placement.direction == Direction::translation_joined ||
+                  placement.direction == Direction::original_split;
+    if (placement.found && (placement.pairs_after > 0 || joined) && placement.lead >= settings.end_lead &&
+        placement.pair < end) {
+      std::int64_t old_offset = report.offset;
+      report.offset = placement.offset;
+      report.offset_since = placement.pair;
+      // A text passed over at one of the places that fit tells which.
+      record_finding(report, placement.pair, old_offset, placement.offset, placement, placement.places_that_fit,
+                     placement.places_that_fit);
+    }
+    side.batch = batch;
+    side.batch_from = batch_from;
+    side.count = count;
+    if (placement.aligned) return;
+  }
   // The pairs before the window matched already: the bar for matching at
   // the new offset is that of a shift found on the way.
-  judge_window(report, first, end, 2, one_side_left ? settings.end_sure_left : settings.end_sure,
-               settings.matched_lead);
+  judge_window(report, first, end, 2, left.any ? settings.end_sure_left : settings.end_sure, settings.matched_lead);
 }
 
 }  // namespace linemend

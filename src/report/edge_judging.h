@@ -17,6 +17,7 @@
 namespace linemend {
 
 struct PairReport;
+struct TextsLeft;
 
 // The most offsets the first pairs are weighed at, either way (a bound).
 constexpr int most_start_offsets = 8;
@@ -63,9 +64,11 @@ bool top_sum_before(const PairReport& report, int d, std::uint64_t since, float&
 // already are not judged again.
 void take_top_shift(PairReport& report, int d);
 
-// Judges the last pairs when the pairs end. The bar is lower when one side
-// has texts left over (`one_side_left`), which says that a shift happened.
-void judge_end(PairReport& report, bool one_side_left);
+// Judges the last pairs when the pairs end, with what one side has left
+// after them (`left`): the aligner over them, flushed, or where the files
+// end further apart than its band, a window at offsets either way, whose bar
+// is lower when one side has texts left, which says that a shift happened.
+void judge_end(PairReport& report, const TextsLeft& left);
 
 }  // namespace linemend
 

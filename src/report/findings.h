@@ -94,6 +94,7 @@ constexpr std::size_t most_shift_findings = 10;
 // at (on the original side if `on_original`, by its index there), and the
 // other texts of that side that fit about as well.
 struct Placement {
+  bool aligned = false;  // the aligner found a path (found or not: a change on it)
   bool found = false;
   std::uint64_t pair = 0;
   Direction direction = Direction::none;
@@ -101,6 +102,10 @@ struct Placement {
   std::int64_t texts[most_candidates] = {};
   int text_count = 0;
   float margin = 0;  // how much better the place fits than any other
+  std::int64_t offset = 0;      // the offset from the change on
+  std::uint32_t pairs_after = 0;  // the pairs the alignment makes after it
+  float lead = 0;  // at the end of the files: how much better it fits than no shift
+  std::uint64_t places_that_fit = own_place_only;  // the candidates' places (Finding::places_that_fit)
 };
 
 // Fills `finding` for a change at pair `pair`, to `offset` from

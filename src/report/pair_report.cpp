@@ -33,8 +33,8 @@ PairReportPointer create_pair_report(const ReportSettings& settings) {
   return report;
 }
 
-void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations,
-               std::size_t count) {
+void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations, std::size_t count,
+               bool may_be_last) {
   if (report.original.count == 0) {
     report.quick.limits = quick_limits_of(report.settings);
     report.quick.quiet = report.quick.false_fall_quiet = report.settings.quiet;
@@ -61,6 +61,10 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
                                 : 1;
   std::uint64_t from = report.quick.next > look_back ? report.quick.next - look_back : 0;
   if (report.whole.active) from = std::min(from, report.whole.next);
+  // The last pairs, which the judging of the end weighs again, when these
+  // may be the last.
+  std::uint64_t taken = report.original.count;
+  if (may_be_last) from = std::min(from, taken > report.settings.end_pairs ? taken - report.settings.end_pairs : 0);
   if (report.quick.drop_sum > 0 && report.quick.next >= report.quick.quiet_until)
     from = std::min(from,
                     report.quick.drop_start > report.settings.back ? report.quick.drop_start - report.settings.back : 0);
@@ -74,13 +78,13 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   keep_bytes(report.translation, translation_from);
 }
 
-void finish_report(PairReport& report, bool one_side_left) {
+void finish_report(PairReport& report, const TextsLeft& left) {
   if (!report.started) judge_start(report, true);
   watch_top(report, true);
   report.top.open = false;
   judge_quickly(report);
   judge_whole_pairs(report, true);
-  if (!report.stopped) judge_end(report, one_side_left);
+  if (!report.stopped) judge_end(report, left);
   report.unrelated = looks_unrelated(report);
 }
 

@@ -85,13 +85,23 @@ using PairReportPointer = std::unique_ptr<PairReport, PairReportDeleter>;
 PairReportPointer create_pair_report(const ReportSettings& settings = {});
 
 // Takes the next `count` pairs, in order: originals[i] with translations[i].
-// Their texts need stay valid only during the call.
-void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations,
-               std::size_t count);
+// Their texts need stay valid only during the call. `may_be_last` when no
+// more may come (a file met its end): the texts the judging of the end
+// weighs are kept then, and only then, for what keeping them costs.
+void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations, std::size_t count,
+               bool may_be_last = false);
 
-// The pairs have ended: judges the last ones too; `one_side_left` when one
-// file has texts beyond the last pair.
-void finish_report(PairReport& report, bool one_side_left = false);
+// What one file has beyond the last pair, when the pairs end.
+struct TextsLeft {
+  bool any = false;          // it has texts there (counted or not)
+  bool on_original = false;  // the original's (the translation ran out), or the translation's
+  const KeptLine* first = nullptr;  // the first of them, as far as they are at hand...
+  std::size_t count = 0;            // ...this many, at most align_band
+};
+
+// The pairs have ended: judges the last ones too, with the first texts one
+// file has left, which the last pairs may have been shifted onto.
+void finish_report(PairReport& report, const TextsLeft& left = {});
 
 }  // namespace linemend
 

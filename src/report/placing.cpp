@@ -58,12 +58,15 @@ float place_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t 
 
 }  // namespace
 
-Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
-                      std::uint64_t last, std::int64_t old_offset, std::int64_t offset) {
-  Placement placement;
-  int end_column = static_cast<int>(offset - old_offset);
-  if (end_column < -align_band || end_column > align_band || last < low) return placement;
-  low = std::max(low, last + 1 > most_align_rows ? last + 1 - most_align_rows : 0);
+namespace {
+
+// Fills the aligner's rows for pairs `low` to `last` (at most
+// most_align_rows of them) from `old_offset`, the path from column 0 to
+// `end_column`, the change among pairs `from` to `to`; their count, or 0
+// when an original is not held.
+std::size_t fill_rows(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
+                      std::uint64_t last, std::int64_t old_offset, int end_column) {
+  assert(last >= low);
   std::size_t count = last - low + 1;
   assert(count <= most_align_rows);
   std::int64_t first_translation = static_cast<std::int64_t>(low) + old_offset - align_band;
@@ -72,7 +75,7 @@ Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from,
     AlignRow& row = report.place.rows[r];
     std::int64_t i = static_cast<std::int64_t>(low + r);
     const ReportText* original = signed_text(report.original, i);
-    if (original == nullptr) return placement;
+    if (original == nullptr) return 0;
     row.may_change = low + r >= from && low + r <= to;
     row.original_repeats = row.may_change && same_text(report.original, i - 1, i);
     SampledText joined_originals;
@@ -106,7 +109,14 @@ Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from,
         row.with_two_translations[k] = score_by(report.mean_step, *original, report.place.joined_translations[place]);
     }
   }
-  Alignment alignment = align(report.place.aligner, report.place.rows, count, end_column, align_costs);
+  return count;
+}
+
+// What an alignment of the rows from pair `low`, `count` of them, made of
+// a shift from `old_offset`: not found when it makes no change.
+Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t low, std::size_t count,
+                         std::int64_t old_offset) {
+  Placement placement;
   if (!alignment.found || alignment.move == AlignMove::none) return placement;
   // Two originals for one translation is a join only where it fits clearly
   // better than one of the two without a partner: a text lost beside a
@@ -126,6 +136,9 @@ Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from,
   }
   placement.found = true;
   placement.margin = alignment.margin;
+  placement.pairs_after = alignment.pairs_after;
+  bool lost = alignment.move == AlignMove::original_alone || alignment.move == AlignMove::two_originals;
+  placement.offset = old_offset + alignment.column + (lost ? -1 : 1);
   placement.text_count = alignment.candidate_count;
   for (int n = 0; n < alignment.candidate_count; ++n) {
     std::int64_t i = static_cast<std::int64_t>(low + alignment.candidates[n]);
@@ -161,6 +174,53 @@ Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from,
   }
   std::uint64_t change = low + alignment.row;
   placement.pair = alignment.move == AlignMove::two_translations ? change + 1 : change;
+  // The places of the candidates, as Finding::places_that_fit has them.
+  placement.places_that_fit = 0;
+  for (int n = 0; n < alignment.candidate_count; ++n) {
+    std::uint64_t pair = low + alignment.candidates[n] + (placement.pair - change);
+    if (pair + passed_over_reach >= placement.pair && pair <= placement.pair + passed_over_reach)
+      placement.places_that_fit |= std::uint64_t{1} << (pair + passed_over_reach - placement.pair);
+  }
+  return placement;
+}
+
+}  // namespace
+
+Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
+                      std::uint64_t last, std::int64_t old_offset, std::int64_t offset) {
+  int end_column = static_cast<int>(offset - old_offset);
+  if (end_column < -align_band || end_column > align_band || last < low) return Placement{};
+  low = std::max(low, last + 1 > most_align_rows ? last + 1 - most_align_rows : 0);
+  std::size_t count = fill_rows(report, low, from, to, last, old_offset, end_column);
+  if (count == 0) return Placement{};
+  Alignment alignment = align(report.place.aligner, report.place.rows, count, end_column, align_costs);
+  return read_placement(report, alignment, low, count, old_offset);
+}
+
+Placement place_end(PairReport& report, std::uint64_t low, std::int64_t old_offset) {
+  std::uint64_t originals = report.original.count;
+  std::int64_t end = static_cast<std::int64_t>(report.translation.count) - static_cast<std::int64_t>(originals) -
+                     old_offset;
+  if (end < -align_band || end > align_band || low >= originals) return Placement{};
+  int end_column = static_cast<int>(end);
+  std::uint64_t last = originals - 1;
+  low = std::max(low, last + 1 > most_align_rows ? last + 1 - most_align_rows : 0);
+  std::size_t count = fill_rows(report, low, low, last, last, old_offset, end_column);
+  if (count == 0) return Placement{};
+  // First the best path with the pairs as written wherever they have a
+  // partner, and what one side has left after them: no shift.
+  AlignRow* rows = report.place.rows;
+  bool may_change[most_align_rows];
+  for (std::size_t r = 0; r < count; ++r) {
+    may_change[r] = rows[r].may_change;
+    rows[r].may_change = rows[r].pair[align_band] <= never;
+  }
+  float unshifted = align(report.place.aligner, rows, count, end_column, align_costs, true).score;
+  for (std::size_t r = 0; r < count; ++r) rows[r].may_change = may_change[r];
+  Alignment alignment = align(report.place.aligner, rows, count, end_column, align_costs, true);
+  Placement placement = read_placement(report, alignment, low, count, old_offset);
+  placement.aligned = alignment.found;
+  placement.lead = unshifted <= never ? align_costs.pair_high : alignment.score - unshifted;
   return placement;
 }
 

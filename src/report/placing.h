@@ -35,6 +35,15 @@ struct PlaceState {
 Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
                       std::uint64_t last, std::int64_t old_offset, std::int64_t offset);
 
+// Aligns the last pairs, from pair `low` to the last, from `old_offset` to
+// where the files end, and reads off a shift among them: the translations
+// or originals one side has left after the last pair are the end of the
+// path, which keeps the pairs as written or changes once. Not found when
+// the texts are not all held, the files end further than align_band from
+// the old offset, or no change fits better than none; Placement::lead says
+// by how much it does.
+Placement place_end(PairReport& report, std::uint64_t low, std::int64_t old_offset);
+
 // Where the shift to offset number `which` (of whole_offsets) that began
 // near `start` begins, by the whole judging's scores up to pair `last`: of
 // the places where the pairs before match as written and those from there

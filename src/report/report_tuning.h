@@ -114,6 +114,15 @@ struct ReportSettings {
   std::uint64_t end_pairs = 24;
   float end_sure = 10.0f;       // the evidence that makes a shift among them sure
   float end_sure_left = 4.0f;   // the same when one side has texts left over
+  // How much better the aligner's path through the last pairs must fit with
+  // a shift than with none (0: the window's judging alone, as where the
+  // files end further apart than the aligner's band). With one side's last
+  // texts left (not translated yet, or a note added), a shift and texts
+  // left cost the same, and only this tells them apart: on the installed
+  // catalogs, slips among the last five named within 2 texts 84.4 / 78.1 /
+  // 71.1 in 100 at 4 / 6 / 8, with false shifts on such files in 21 / 6 / 4
+  // of 1312 (4 for the window's judging alone, which named 37).
+  float end_lead = 8.0f;
 };
 
 // Pairs sampled to tell files that do not belong together: each of the

@@ -197,7 +197,8 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   // as any other: the pairs are all written, and the count says where it stopped.
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
   SystemError original_error = original.error, translation_error = translation.error;
-  finish_report(*report, leftover.has_value());
+  KeptLine left_lines[align_band];
+  finish_report(*report, texts_left(leftover, left_lines));
   note_findings(*report, outcome.noted, original, translation);
   bool original_utf16 = reads_as_unmarked_utf16(original), translation_utf16 = reads_as_unmarked_utf16(translation);
   // A file whose lines end with CR alone pairs as one long line: once its

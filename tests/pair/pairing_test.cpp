@@ -246,6 +246,13 @@ TEST_P(LeftoverTable, CountsWhatIsLeft) {
       EXPECT_EQ(leftover->first_line, c.leftover->first_line);
       EXPECT_EQ(leftover->texts, c.leftover->texts);
       EXPECT_EQ(leftover->counted, c.leftover->counted);
+      // The first of them, as the report takes them.
+      KeptLine lines[align_band];
+      TextsLeft left = texts_left(leftover, lines);
+      EXPECT_TRUE(left.any);
+      EXPECT_EQ(left.on_original, leftover->original);
+      ASSERT_EQ(left.count, std::min<std::uint64_t>(leftover->texts, align_band));
+      EXPECT_EQ(left.first[0].number, leftover->first_line);
     }
     finish(pairing, false);
   }
@@ -253,6 +260,27 @@ TEST_P(LeftoverTable, CountsWhatIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, LeftoverTable, testing::ValuesIn(leftover_cases),
                          [](const auto& info) { return test_name(info.param.name); });
+
+// The texts left are copies with their lines, past comments and empty lines,
+// and survive the reads that count the rest.
+TEST_F(PairingTest, TheFirstTextsLeftAreKeptForTheReport) {
+  write_test_file("original.txt", "A\nB\n// c\n\nC\nD\nE\n");
+  write_test_file("translation.txt", "a\n");
+  Pairing pairing;
+  start(pairing, "original.txt", "translation.txt", 1);
+  std::optional<Leftover> leftover = count_leftover(pairing.original, pairing.translation, pairing.outcome);
+  ASSERT_TRUE(leftover);
+  EXPECT_EQ(leftover->texts, 4u);
+  KeptLine lines[align_band];
+  TextsLeft left = texts_left(leftover, lines);
+  ASSERT_EQ(left.count, 2u);
+  EXPECT_EQ(left.first[0].text, "B");
+  EXPECT_EQ(left.first[0].number, 2u);
+  EXPECT_EQ(left.first[1].text, "C");
+  EXPECT_EQ(left.first[1].number, 5u);
+  EXPECT_FALSE(texts_left(std::nullopt, lines).any);
+  finish(pairing, false);
+}
 
 // A pipe may never end: the original's unpaired text is known, but it is not
 // counted, and a translation left over is not looked for at all.
@@ -303,7 +331,9 @@ std::vector<Finding> findings_on(const std::vector<std::string>& originals,
   EXPECT_TRUE(open(original_source, "original.txt", default_block_size));
   EXPECT_TRUE(open(translation_source, "translation.txt", default_block_size));
   PairingOutcome outcome = pair_lines(original_source, translation_source, nullptr, *report);
-  finish_report(*report, outcome.end != PairingEnd::original_ended || !at_end(translation_source));
+  std::optional<Leftover> leftover = count_leftover(original_source, translation_source, outcome);
+  KeptLine left_lines[align_band];
+  finish_report(*report, texts_left(leftover, left_lines));
   note_findings(*report, outcome.noted, original_source, translation_source);
   close(original_source);
   close(translation_source);

@@ -133,6 +133,29 @@ TEST(AlignerTest, ThePathEndsAtTheColumnAsked) {
   EXPECT_EQ(shifted.row, 10u);
 }
 
+// At the end of the files, translations left after the last row end the
+// path: with them the pairs as written need no change (a text left over),
+// and a change has the pairs it makes after it counted.
+TEST(AlignerTest, TranslationsAfterTheLastRowEndThePathAtTheEnd) {
+  std::vector<AlignRow> rows = rows_matching(12, [](std::size_t) { return 0; });
+  AlignerState state;
+  Alignment left = align(state, rows.data(), rows.size(), 1, AlignCosts{}, true);
+  ASSERT_TRUE(left.found);
+  EXPECT_EQ(left.move, AlignMove::translation_alone);
+  EXPECT_EQ(left.row, 12u);  // after the last original
+  EXPECT_EQ(left.pairs_after, 0u);
+  // A translation too many at row 9: three pairs after it.
+  rows = rows_matching(12, [](std::size_t r) { return r < 9 ? 0 : 1; });
+  Alignment shifted = align(state, rows.data(), rows.size(), 1, AlignCosts{}, true);
+  EXPECT_EQ(shifted.move, AlignMove::translation_alone);
+  EXPECT_EQ(shifted.row, 9u);
+  EXPECT_EQ(shifted.pairs_after, 3u);
+  // Without translations after, the path cannot end past the last row.
+  rows = rows_matching(12, [](std::size_t) { return 0; });
+  Alignment inside = align(state, rows.data(), rows.size(), 1);
+  EXPECT_LT(inside.row, 12u);
+}
+
 // Rows where no change may be made keep the change out of them.
 TEST(AlignerTest, NoChangeWhereNoneMayBeMade) {
   std::vector<AlignRow> rows = rows_matching(20, [](std::size_t r) { return r < 9 ? 0 : -1; });

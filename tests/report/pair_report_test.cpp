@@ -58,10 +58,17 @@ PairReportPointer run_report(const Files& files, std::size_t batch = 256, const 
       copies.push_back(files.translation[at + k]);
       translations[k] = KeptLine{copies.back(), at + k + 1};
     }
-    add_pairs(*report, originals.data(), translations.data(), count);
+    add_pairs(*report, originals.data(), translations.data(), count, at + count == pairs);
     for (auto& copy : copies) std::fill(copy.begin(), copy.end(), '#');
   }
-  finish_report(*report, files.original.size() != files.translation.size());
+  // The first texts one file has beyond the last pair, as a run hands them
+  // on.
+  bool original_left = files.original.size() > pairs;
+  const std::vector<std::string>& longer = original_left ? files.original : files.translation;
+  std::vector<KeptLine> left;
+  for (std::size_t k = pairs; k < longer.size() && left.size() < align_band; ++k)
+    left.push_back(KeptLine{longer[k], k + 1});
+  finish_report(*report, TextsLeft{longer.size() > pairs, original_left, left.data(), left.size()});
   return report;
 }
 
@@ -139,6 +146,13 @@ const SlipCase slip_cases[] = {
     // Among the last texts, with only a few pairs after the slip.
     {"translation_lost_among_the_last", Slip::translation_lost, 110},
     {"translation_split_among_the_last", Slip::translation_split, 112},
+    // Among the last five of the 118: the pairs after it and the texts one
+    // file has left are weighed as one path.
+    {"translation_lost_fourth_from_the_end", Slip::translation_lost, 114},
+    {"translation_doubled_third_from_the_end", Slip::translation_doubled, 115},
+    {"translations_joined_fourth_from_the_end", Slip::translations_joined, 114},
+    {"translation_split_third_from_the_end", Slip::translation_split, 115},
+    {"original_lost_fourth_from_the_end", Slip::original_lost, 114},
 };
 
 TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
@@ -186,6 +200,32 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
 
 INSTANTIATE_TEST_SUITE_P(Slips, SlipTable, testing::ValuesIn(slip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The last text lost, or written twice: every pair is right, and what one
+// file has left says where the slip is (the count of those texts), not a
+// shift. Nor is one when the last texts are not translated yet, or the
+// translation has a text more at its end.
+TEST(PairReportTest, TextsLeftAtTheEndAreNoShift) {
+  const std::size_t last = unchanged().original.size() - 1;
+  for (Slip slip : {Slip::translation_lost, Slip::translation_doubled, Slip::original_lost}) {
+    SCOPED_TRACE(test::slip_name(slip));
+    Files files = unchanged();
+    make_slip(files, slip, last);
+    EXPECT_TRUE(report_on(files).findings.empty());
+  }
+  for (std::size_t untranslated : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(untranslated) + " texts not translated yet");
+    Files files = unchanged();
+    files.translation.resize(files.translation.size() - untranslated);
+    EXPECT_TRUE(report_on(files).findings.empty());
+  }
+  for (const char* added : {"Übersetzt von M. Keller", "Datei öffnen"}) {
+    SCOPED_TRACE(std::string("added at the end: ") + added);
+    Files files = unchanged();
+    files.translation.emplace_back(added);
+    EXPECT_TRUE(report_on(files).findings.empty());
+  }
+}
 
 // Each slip at every place of two copies of the messages but the first and
 // last four: a shift named within 2 of the first wrong pair at 96 places in
