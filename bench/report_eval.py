@@ -84,7 +84,7 @@ import sys
 import tempfile
 
 KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "repaired")
-SWAP_KINDS = ("swapped", "moved 2", "moved 3")
+SWAP_KINDS = ("swapped", "moved 2", "moved 3", "moved 5", "moved 10")
 AGAIN = re.compile(rb"^t\.txt:(\d+): note: the pairs look right again from here on\r?$", re.M)
 TOP_KINDS = ("deleted", "doubled", "joined", "split", "passed-over", "title", "original-title")
 END_KINDS = ("deleted", "doubled", "joined", "split", "passed-over")

@@ -30,6 +30,7 @@ Destination destination(AlignMove move, std::size_t a, int c) {
     case AlignMove::translation_alone: return {a, c + 1};
     case AlignMove::two_originals: return {a + 2, c - 1};
     case AlignMove::two_translations: return {a + 1, c + 1};
+    case AlignMove::swap: return {a + 2, c};
     case AlignMove::none: break;
   }
   assert(false);
@@ -44,14 +45,15 @@ Destination origin(AlignMove move, std::size_t a, int c) {
     case AlignMove::translation_alone: return {a, c - 1};
     case AlignMove::two_originals: return {a - 2, c + 1};
     case AlignMove::two_translations: return {a - 1, c - 1};
+    case AlignMove::swap: return {a - 2, c};
     case AlignMove::none: break;
   }
   assert(false);
   return {a, c};
 }
 
-constexpr AlignMove moves[] = {AlignMove::pair, AlignMove::original_alone, AlignMove::translation_alone,
-                               AlignMove::two_originals, AlignMove::two_translations};
+constexpr AlignMove moves[] = {AlignMove::pair,          AlignMove::original_alone,   AlignMove::translation_alone,
+                               AlignMove::two_originals, AlignMove::two_translations, AlignMove::swap};
 
 // What move `move` from state (a, c) scores; `never` where it cannot be
 // made (out of the band or the rows, or a change where none may be).
@@ -78,6 +80,13 @@ float gain(const AlignerState& state, const AlignRow* rows, std::size_t count, c
     case AlignMove::two_translations: {
       float score = clipped(row.with_two_translations[k]);
       return score <= never ? never : score + costs.two_translations;
+    }
+    case AlignMove::swap: {
+      // This original with the next one's translation, and the next with
+      // this one's.
+      if (costs.swap <= never || !in_band(c + 1) || !in_band(c - 1) || !rows[a + 1].may_change) return never;
+      float first = clipped(row.pair[k + 1]), second = clipped(rows[a + 1].pair[k - 1]);
+      return first <= never || second <= never ? never : first + second + costs.swap;
     }
     default: break;
   }
@@ -143,6 +152,10 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
   while (state.came_by[a][column_index(c)] != AlignMove::none) {
     AlignMove move = state.came_by[a][column_index(c)];
     Destination from = origin(move, a, c);
+    if (move != AlignMove::pair && result.last_move == AlignMove::none) {
+      result.last_move = move;
+      result.back_row = static_cast<std::uint32_t>(a);
+    }
     if (!(move == AlignMove::pair && from.column == 0)) {
       result.move = move;
       result.row = static_cast<std::uint32_t>(from.row);
@@ -150,6 +163,7 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
       result.pairs_after = pairs_seen;
     }
     pairs_seen += move == AlignMove::pair;
+    result.changes += move != AlignMove::pair;
     a = from.row;
     c = from.column;
   }

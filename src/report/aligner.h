@@ -13,7 +13,9 @@
 //   two_originals        two originals with one translation (2-1: a
 //                        translation joined, or an original split);
 //   two_translations     one original with two translations (1-2: a
-//                        translation split, or an original joined).
+//                        translation split, or an original joined);
+//   swap                 two originals with the translations of each
+//                        other (2-2 crossed: two texts swapped).
 // The path starts at column 0 (the pairs as written) and ends at the column
 // the caller names; the first move that leaves the pairs as written is the
 // change.
@@ -40,6 +42,7 @@ enum class AlignMove : std::uint8_t {
   translation_alone,
   two_originals,
   two_translations,
+  swap,  // two originals with each other's translations (2-2, crossed)
 };
 
 // What one original gives the aligner. Column c is the translation c ahead
@@ -67,6 +70,12 @@ struct Alignment {
   int candidate_count = 0;
   float margin = 0;  // the best path over the best that makes the change at another row
   std::uint32_t pairs_after = 0;  // the pairs the best path makes after the change
+  // The last change on the best path, and the row after it, from which the
+  // path keeps its column to the end (the pairs right again after a text
+  // moved, or a swap).
+  AlignMove last_move = AlignMove::none;
+  std::uint32_t back_row = 0;
+  std::uint32_t changes = 0;  // the moves on the best path that are not pairs
 };
 
 // The state the aligner works in, kept by its caller (about 40 KB).

@@ -106,6 +106,7 @@ struct Placement {
   std::uint32_t pairs_after = 0;  // the pairs the alignment makes after it
   float lead = 0;  // at the end of the files: how much better it fits than no shift
   std::uint64_t places_that_fit = own_place_only;  // the candidates' places (Finding::places_that_fit)
+  std::uint64_t back_pair = 0;  // for a text moved or two swapped: where the pairs are right again
 };
 
 // Fills `finding` for a change at pair `pair`, to `offset` from

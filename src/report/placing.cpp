@@ -14,6 +14,13 @@ namespace {
 // The costs of the aligner's moves.
 const AlignCosts align_costs;
 
+// The costs where a text moved or two swapped are looked for.
+const AlignCosts return_costs = [] {
+  AlignCosts costs;
+  costs.swap = swap_cost;
+  return costs;
+}();
+
 // A pair's scores as written and at another offset.
 struct PairScores {
   float as_written = 0, other = 0;
@@ -62,10 +69,10 @@ namespace {
 
 // Fills the aligner's rows for pairs `low` to `last` (at most
 // most_align_rows of them) from `old_offset`, the path from column 0 to
-// `end_column`, the change among pairs `from` to `to`; their count, or 0
-// when an original is not held.
+// `end_column`, the change among pairs `from` to `to`, with texts joined
+// where `joins`; their count, or 0 when an original is not held.
 std::size_t fill_rows(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
-                      std::uint64_t last, std::int64_t old_offset, int end_column) {
+                      std::uint64_t last, std::int64_t old_offset, int end_column, bool joins = true) {
   assert(last >= low);
   std::size_t count = last - low + 1;
   assert(count <= most_align_rows);
@@ -80,7 +87,7 @@ std::size_t fill_rows(PairReport& report, std::uint64_t low, std::uint64_t from,
     row.original_repeats = row.may_change && same_text(report.original, i - 1, i);
     SampledText joined_originals;
     bool originals_joined =
-        row.may_change && low + r < last && !same_text(report.original, i, i + 1) &&
+        joins && row.may_change && low + r < last && !same_text(report.original, i, i + 1) &&
         joined_text(report.original, i, joined_originals);
     for (int c = -align_band; c <= align_band; ++c) {
       int k = c + align_band;
@@ -96,6 +103,7 @@ std::size_t fill_rows(PairReport& report, std::uint64_t low, std::uint64_t from,
       if (!row.may_change) continue;
       row.translation_repeats[k] = same_text(report.translation, j - 1, j);
       if (originals_joined) row.two_originals[k] = score_by(report.mean_step, joined_originals, *translation);
+      if (!joins) continue;
       // Translation j joined with the next, signed the first time a row
       // asks for it.
       std::size_t place = static_cast<std::size_t>(j - first_translation);
@@ -167,6 +175,10 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
       case AlignMove::two_translations:
         placement.direction = Direction::translation_extra;
         text = j + 1;
+        break;
+      case AlignMove::swap:  // two texts swapped: the shift and the pairs right again say it
+        placement.direction = Direction::none;
+        text = i;
         break;
       default:
         assert(false);
@@ -299,6 +311,44 @@ std::uint64_t doubled_place(PairReport& report, std::int64_t old_offset, std::in
     }
   }
   return found;
+}
+
+Placement place_return(PairReport& report, std::uint64_t low, std::uint64_t last) {
+  if (last < low) return Placement{};
+  low = std::max(low, last + 1 > most_align_rows ? last + 1 - most_align_rows : 0);
+  std::int64_t old_offset = report.offset;
+  std::size_t count = fill_rows(report, low, low, last, last, old_offset, 0, false);
+  if (count == 0) return Placement{};
+  Alignment alignment = align(report.place.aligner, report.place.rows, count, 0, return_costs);
+  if (!alignment.found || alignment.move == AlignMove::none) return Placement{};
+  // One text moved, or two swapped: a change and its way back, nothing more.
+  bool swapped = alignment.move == AlignMove::swap && alignment.changes == 1;
+  bool moved = alignment.changes == 2 &&
+               ((alignment.move == AlignMove::original_alone && alignment.last_move == AlignMove::translation_alone) ||
+                (alignment.move == AlignMove::translation_alone && alignment.last_move == AlignMove::original_alone));
+  if (!swapped && !moved) return Placement{};
+  // Against the pairs as written all the way.
+  float as_written = 0;
+  for (std::size_t r = 0; r < count; ++r) {
+    float score = report.place.rows[r].pair[align_band];
+    if (score <= never) return Placement{};
+    as_written += std::clamp(score, return_costs.pair_low, return_costs.pair_high);
+  }
+  Placement placement = read_placement(report, alignment, low, count, old_offset);
+  placement.aligned = true;
+  placement.lead = alignment.score - as_written;
+  placement.back_pair = low + alignment.back_row;
+  // A text moved: the original without a partner and the translation without
+  // one further on are each other's, which the path does not weigh.
+  bool moved_down = alignment.move == AlignMove::original_alone && alignment.last_move == AlignMove::translation_alone;
+  bool moved_up = alignment.move == AlignMove::translation_alone && alignment.last_move == AlignMove::original_alone;
+  if (moved_down || moved_up) {
+    std::int64_t original = static_cast<std::int64_t>(moved_down ? low + alignment.row : low + alignment.back_row - 1);
+    std::int64_t translation = static_cast<std::int64_t>(moved_down ? low + alignment.back_row - 1 : low + alignment.row) + old_offset;
+    float own = whole_score(report, original, translation);
+    placement.lead += std::max(0.0f, std::min(own, return_costs.pair_high));
+  }
+  return placement;
 }
 
 }  // namespace linemend

@@ -44,6 +44,13 @@ Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from,
 // by how much it does.
 Placement place_end(PairReport& report, std::uint64_t low, std::int64_t old_offset);
 
+// Aligns pairs `low` to `last` from the current offset back to it, and reads
+// off a text moved a few places or two texts swapped: the first change, and
+// where the pairs are right again (Placement::back_pair). Texts joined are
+// not weighed. Placement::lead is how much better that fits than the pairs
+// as written all the way.
+Placement place_return(PairReport& report, std::uint64_t low, std::uint64_t last);
+
 // Where the shift to offset number `which` (of whole_offsets) that began
 // near `start` begins, by the whole judging's scores up to pair `last`: of
 // the places where the pairs before match as written and those from there

@@ -134,9 +134,9 @@ std::uint64_t judge_in_batch(PairReport& report, std::uint64_t first, const Kept
 }  // namespace
 
 QuickLimits quick_limits_of(const ReportSettings& settings) {
-  return QuickLimits{in_score_units(settings.drop_margin), in_score_units(settings.quick_clip),
-                     in_score_units(settings.quick_trigger), in_score_units(settings.quick_check_bar),
-                     in_score_units(settings.strong_trigger)};
+  return QuickLimits{in_score_units(settings.drop_margin),    in_score_units(settings.quick_clip),
+                     in_score_units(settings.quick_trigger),  in_score_units(settings.quick_check_bar),
+                     in_score_units(settings.strong_trigger), in_score_units(settings.quick_bump_bar)};
 }
 
 void take_first_step(PairReport& report) {
@@ -174,17 +174,24 @@ bool fall_leans_away(PairReport& report) {
   if (!held_all) return true;
   const QuickLimits& limits = report.quick.limits;
   int gain[2] = {};
+  // The most the gain for either offset has been on the way (a text moved a
+  // few places), or two neighbours' gains crossed (two texts swapped).
+  int bump = 0, ahead_before = 0;
   for (std::uint64_t k = 0; k < pairs; ++k) {
     auto score = [&](const QuickSignature& translation) {
       int step = translation.log_length - originals[k].log_length;
       return quick_odds.score(originals[k], translation, step - report.mean_step);
     };
     int here = score(translations[k + 1]);
-    for (int which = 0; which < 2; ++which)
-      gain[which] += std::clamp(score(translations[k + 1 + whole_offsets[which]]) - here,
-                                -limits.clip, limits.clip);
+    int pair_gain[2];
+    for (int which = 0; which < 2; ++which) {
+      pair_gain[which] = std::clamp(score(translations[k + 1 + whole_offsets[which]]) - here, -limits.clip, limits.clip);
+      gain[which] += pair_gain[which];
+    }
+    bump = std::max({bump, gain[0], gain[1], ahead_before + pair_gain[0]});
+    ahead_before = pair_gain[1];
   }
-  return std::max(gain[0], gain[1]) >= limits.check_bar;
+  return std::max(gain[0], gain[1]) >= limits.check_bar || bump >= limits.bump_bar;
 }
 
 void judge_quickly(PairReport& report) {

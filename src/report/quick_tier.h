@@ -18,7 +18,7 @@ struct PairReport;
 
 // The quick settings in the quick scores' units (score_unit).
 struct QuickLimits {
-  int margin = 0, clip = 0, trigger = 0, check_bar = 0, strong_trigger = 0;
+  int margin = 0, clip = 0, trigger = 0, check_bar = 0, strong_trigger = 0, bump_bar = 0;
 };
 
 // The quick limits for `settings`.
@@ -50,8 +50,10 @@ void take_first_step(PairReport& report);
 // Whether the quick scores of the pairs from where a fall began lean, at
 // the least, towards a neighbour's translation: most falls are a pair or
 // two that score low at every offset, among pairs that match as written.
-// True too when their texts have not all come, for the whole judging to
-// tell.
+// Or whether the first of them lean clearly to a neighbour before the rest
+// come back (a text moved a few places), or two neighbours lean to each
+// other's translations (two texts swapped). True too when their texts have
+// not all come, for the whole judging to tell.
 bool fall_leans_away(PairReport& report);
 
 // Judges pairs quickly as far as their translation texts have come, and

@@ -33,6 +33,13 @@ struct ReportSettings {
   // of them below which the fall is let go.
   std::uint64_t quick_check = 12;
   float quick_check_bar = -2.0f;
+  // A fall whose first pairs' quick evidence for a neighbour passes this
+  // before the rest come back, or two neighbours' crossed, is judged too: a
+  // text moved a few places or two swapped. Lower bars find more (texts
+  // moved 5 places named 49 in 100 at 3, 47 at 6, sorted) but send the
+  // chance leans of texts alike to the whole judging: at 5 and below, twice
+  // the pairs judged whole on the message fixture's unchanged pairs.
+  float quick_bump_bar = 6.0f;
   // Falls let go that rest the whole judging: more than this many, each
   // forgotten false_fall_spacing pairs after it.
   std::uint64_t false_falls_rest = 8;
@@ -51,6 +58,16 @@ struct ReportSettings {
   std::uint64_t check = 4;   // pairs from where the quick evidence began that the whole judging weighs first
   float check_bar = 2.0f;    // whole evidence in them for another offset that has it judge from further back
   std::uint64_t back = 48;  // pairs judged again before the quick evidence began
+  // A stretch whose evidence passed return_peak and fell again without a
+  // sure shift is aligned back to its offset: a text moved or two swapped
+  // are named when one change and its way back fit return_lead better than
+  // the pairs as written (a path of more changes is none: a chain of swaps
+  // fitted a trailing space on every other line). On the installed
+  // catalogs, with quick_bump_bar 3, at 4 / 5 / 6: texts moved 3 places
+  // named with the pairs right again 16.7 / 13.7 / 11.0 in 100 sorted and
+  // 31.7 / 29.7 / 25.7 shuffled, with no false alarm at any.
+  float return_peak = 8.0f;
+  float return_lead = 4.0f;
   std::uint64_t idle = 24;  // pairs without evidence before the whole judging stops
   std::uint64_t quiet =
       64;  // pairs no fall calls the whole judging after it first saw pairs that never matched
@@ -246,6 +263,10 @@ constexpr std::uint64_t passed_over_reach = 16;
 
 // The aligner.
 
+// The cost of two neighbours swapped, where a text moved or two swapped are
+// looked for: both crossed pairs must fit well for it to pay.
+constexpr float swap_cost = -4.0f;
+
 // The columns either way of the pairs as written: a slip of one or two texts
 // at once.
 constexpr int align_band = 2;
@@ -270,6 +291,7 @@ struct AlignCosts {
   float two_translations = -8.0f;
   float pair_low = -4.0f, pair_high = 12.0f;
   float candidate_margin = 1.0f;  // how near the best another place of the change must fit to be named
+  float swap = -1e30f;  // two neighbours swapped (swap_cost where they are looked for; none by default)
 };
 
 }  // namespace linemend

@@ -108,6 +108,22 @@ bool reach_back(PairReport& report, std::uint64_t start) {
   return true;
 }
 
+// A stretch, up to pair `i`, whose evidence for another offset rose and
+// fell again without making a shift sure: a text moved a few places, or two
+// swapped, and the pairs right again after it, when the aligner finds that
+// they fit so by return_lead better than as written.
+void find_return(PairReport& report, std::uint64_t i) {
+  // A fall that calls the judging again ends its stretch at the same pair.
+  if (i <= report.whole.returned_until) return;
+  report.whole.returned_until = i;
+  Placement placement = place_return(report, report.whole.from, i);
+  if (!placement.found || placement.lead < report.settings.return_lead || placement.back_pair <= placement.pair)
+    return;
+  std::int64_t old_offset = report.offset;
+  record_finding(report, placement.pair, old_offset, placement.offset, placement);
+  record_finding(report, placement.back_pair, placement.offset, old_offset);
+}
+
 // Judges pair `i` by the whole signatures; true when a shift was found.
 bool judge_whole(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
@@ -119,6 +135,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     float gain = whole_gain(settings, judged, which);
     if (report.whole.sum[which] == 0 && gain > 0) report.whole.start[which] = i;
     report.whole.sum[which] = std::max(0.0f, report.whole.sum[which] + gain);
+    report.whole.peak = std::max(report.whole.peak, report.whole.sum[which]);
     evidence = evidence || report.whole.sum[which] > settings.sure / 4;
     if (report.whole.sum[which] > settings.sure &&
         (sure < 0 || report.whole.sum[which] > report.whole.sum[sure])) {
@@ -175,8 +192,10 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
       evidence || i < report.whole.fall_from ? 0 : report.whole.idle_pairs + 1;
   // A stretch that neither comes to a shift nor dies down in a window's
   // length ends too: the quick judging may call it again.
-  if (!undecided && (report.whole.idle_pairs > settings.idle || i - report.whole.from >= report_window / 2))
+  if (!undecided && (report.whole.idle_pairs > settings.idle || i - report.whole.from >= report_window / 2)) {
     report.whole.active = false;
+    if (report.whole.peak >= settings.return_peak && !report.top.open) find_return(report, i);
+  }
   return false;
 }
 
@@ -218,6 +237,7 @@ void start_whole_judging(PairReport& report, std::uint64_t from) {
   report.whole.active = true;
   report.whole.next = report.whole.from = from;
   std::fill(std::begin(report.whole.sum), std::end(report.whole.sum), 0.0f);
+  report.whole.peak = 0;
   report.whole.idle_pairs = 0;
 }
 

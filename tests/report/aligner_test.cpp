@@ -156,6 +156,25 @@ TEST(AlignerTest, TranslationsAfterTheLastRowEndThePathAtTheEnd) {
   EXPECT_LT(inside.row, 12u);
 }
 
+// Two originals with each other's translations: with swaps looked for, one
+// move that comes back to the column it left; without, the pairs as
+// written (a change and its way back cost more than two wrong pairs).
+TEST(AlignerTest, TwoTextsSwappedAreOneMoveWhereSwapsAreLookedFor) {
+  std::vector<AlignRow> rows = rows_matching(16, [](std::size_t) { return 0; });
+  rows[7].pair[align_band] = rows[8].pair[align_band] = wrong;
+  rows[7].pair[align_band + 1] = rows[8].pair[align_band - 1] = right;
+  AlignerState state;
+  EXPECT_EQ(align(state, rows.data(), rows.size(), 0).move, AlignMove::none);
+  AlignCosts costs;
+  costs.swap = swap_cost;
+  Alignment swapped = align(state, rows.data(), rows.size(), 0, costs);
+  EXPECT_EQ(swapped.move, AlignMove::swap);
+  EXPECT_EQ(swapped.row, 7u);
+  EXPECT_EQ(swapped.last_move, AlignMove::swap);
+  EXPECT_EQ(swapped.back_row, 9u);
+  EXPECT_EQ(swapped.changes, 1u);
+}
+
 // Rows where no change may be made keep the change out of them.
 TEST(AlignerTest, NoChangeWhereNoneMayBeMade) {
   std::vector<AlignRow> rows = rows_matching(20, [](std::size_t r) { return r < 9 ? 0 : -1; });

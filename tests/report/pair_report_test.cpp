@@ -271,6 +271,41 @@ TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
   EXPECT_LT(shifts[0].original_line, again[0].original_line);
 }
 
+// A text moved a few places on, or two neighbours swapped: the pairs slip
+// and come back before the evidence for either offset is sure. The shift is
+// named where the moved text was, and the pairs right again after the place
+// it went to; the pairs between are all that fixed.txt has wrong.
+TEST(PairReportTest, ATextMovedAFewPlacesIsAShiftAndAMatchAgain) {
+  const struct {
+    std::size_t at, places;
+  } moves[] = {{40, 3}, {60, 5}, {20, 8}, {77, 4}, {30, 6}};
+  std::size_t named = 0;
+  for (const auto& move : moves) {
+    SCOPED_TRACE("text " + std::to_string(move.at) + " moved " + std::to_string(move.places) + " places on");
+    Files files = unchanged();
+    std::string moved = files.translation[move.at];
+    files.translation.erase(at(files.translation, move.at));
+    files.translation.insert(at(files.translation, move.at + move.places), moved);
+    Found found = report_on(files);
+    std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+    std::vector<Finding> again = of_kind(found, FindingKind::aligned_again);
+    // Nothing else is said, wherever it is named.
+    EXPECT_LE(shifts.size(), 1u);
+    EXPECT_EQ(shifts.size(), again.size());
+    if (shifts.size() != 1 || again.size() != 1) continue;
+    // Line k + 1 holds text k.
+    long shift_off = static_cast<long>(shifts[0].original_line) - static_cast<long>(move.at + 1);
+    long again_off = static_cast<long>(again[0].original_line) - static_cast<long>(move.at + move.places + 2);
+    named += std::labs(shift_off) <= 2 && std::labs(again_off) <= 2;
+  }
+  // Some are named where they are (the shift where the moved text was, the
+  // pairs right again after where it went), as about half are on real
+  // catalogs; before the aligner looked for them, none of these was.
+  EXPECT_GE(named, 2u);
+  // The same texts in their places: nothing.
+  EXPECT_TRUE(report_on(unchanged()).findings.empty());
+}
+
 // Texts that take turns, a title and then its description, as a game's
 // levels are: a slip shifts the pairs by one, while the offset the other
 // way pairs titles with titles too. The shift goes the right way, also
