@@ -138,7 +138,7 @@ struct ReportSettings {
   // left cost the same, and only this tells them apart: on the installed
   // catalogs, slips among the last five named within 2 texts 84.4 / 78.1 /
   // 71.1 in 100 at 4 / 6 / 8, with false shifts on such files in 21 / 6 / 4
-  // of 1312 (4 for the window's judging alone, which named 37).
+  // of 1312 (4 for the window's judging alone, which named 41).
   float end_lead = 8.0f;
 };
 
@@ -264,8 +264,11 @@ constexpr std::uint64_t passed_over_reach = 16;
 // The aligner.
 
 // The cost of two neighbours swapped, where a text moved or two swapped are
-// looked for: both crossed pairs must fit well for it to pay.
-constexpr float swap_cost = -4.0f;
+// looked for: both crossed pairs must fit well for it to pay. At -4 two
+// names of a list of languages fitted crossed by chance (a shift line on
+// unchanged pairs); at -8 none did, and swaps named fell from 4.3 to 3.0 in
+// 100 (sorted catalogs).
+constexpr float swap_cost = -8.0f;
 
 // The columns either way of the pairs as written: a slip of one or two texts
 // at once.
