@@ -811,6 +811,31 @@ TEST(PairReportTest, WrongFilesAreToldHoweverAlikeTheirTexts) {
   }
 }
 
+// A list of names translated one by one (a list of languages), with a
+// trailing space on every other translation: the neighbours' translations
+// fit the pattern of spaces crossed, pair after pair, and a path of swaps
+// would explain it. A text moved or two swapped are one change and its way
+// back, no more, so nothing is said.
+TEST(PairReportTest, ChangesEveryOtherLineAreNoTextsMovedOrSwapped) {
+  std::minstd_rand random(11);
+  auto name = [&random](std::size_t least) {
+    std::string text(least + random() % 5, 'a');
+    for (char& letter : text) letter = static_cast<char>('a' + random() % 26);
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+  };
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    random.seed(seed);
+    Files files;
+    for (int k = 0; k < 400; ++k) {
+      files.original.push_back(name(4));
+      files.translation.push_back(name(5) + "ski");
+    }
+    for (std::size_t k = 1; k < files.translation.size(); k += 2) files.translation[k] += " ";
+    EXPECT_TRUE(report_on(files).findings.empty()) << "seed " << seed;
+  }
+}
+
 // Texts of 4 to 36 KiB whose first bytes, all a signature is taken from,
 // are alike (a page of dialogue, a long help text): their lengths and their
 // ends still tell them apart.
