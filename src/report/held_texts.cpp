@@ -8,43 +8,18 @@
 
 namespace linemend {
 
-bool in_batch(const ReportSide& side, std::int64_t index) {
-  return index >= static_cast<std::int64_t>(side.batch_from) && index < static_cast<std::int64_t>(side.count);
-}
-
-ReportText* held(ReportSide& side, std::int64_t index) {
-  if (index < 0 || static_cast<std::uint64_t>(index) >= side.count) return nullptr;
-  ReportText& text = side.texts[static_cast<std::uint64_t>(index) & window_mask];
-  std::uint64_t at = static_cast<std::uint64_t>(index);
-  if (in_batch(side, index)) {
-    if (text.index != at) {
-      const KeptLine& line = side.batch[at - side.batch_from];
-      text.index = at;
-      text.data = line.text.data();
-      text.size = static_cast<std::uint32_t>(std::min(line.text.size(), feature_bytes));
-      text.line = line.number;
-      // A text longer than the bytes kept: its quick signature from the
-      // whole text while it is here (its length and its end count). Any
-      // other's once it is asked for.
-      text.quick_known = line.text.size() > feature_bytes;
-      if (text.quick_known) text.quick = quick_signature(line.text);
-      text.signed_whole = false;
-    }
-    return &text;
-  }
-  return text.index == at && at >= side.bytes_from ? &text : nullptr;
-}
-
-std::string_view bytes_of(const ReportText* text) {
-  return text == nullptr ? std::string_view() : std::string_view(text->data, text->size);
-}
-
-const QuickSignature& quick_of_text(ReportText& text) {
-  if (!text.quick_known) {
-    text.quick = quick_signature(bytes_of(&text));
-    text.quick_known = true;
-  }
-  return text.quick;
+void take_from_batch(ReportSide& side, ReportText& text, std::uint64_t at) {
+  const KeptLine& line = side.batch[at - side.batch_from];
+  text.index = at;
+  text.data = line.text.data();
+  text.size = static_cast<std::uint32_t>(std::min(line.text.size(), feature_bytes));
+  text.line = line.number;
+  // A text longer than the bytes kept: its quick signature from the whole
+  // text while it is here (its length and its end count). Any other's once
+  // it is asked for.
+  text.quick_known = line.text.size() > feature_bytes;
+  if (text.quick_known) text.quick = quick_signature(line.text);
+  text.signed_whole = false;
 }
 
 ReportText* signed_text(ReportSide& side, std::int64_t index) {
@@ -58,16 +33,6 @@ ReportText* signed_text(ReportSide& side, std::int64_t index) {
     text->signed_whole = true;
   }
   return text;
-}
-
-bool quick_of(ReportSide& side, std::int64_t index, QuickSignature& quick) {
-  if (in_batch(side, index)) {
-    quick = rough_quick_signature(side.batch[static_cast<std::uint64_t>(index) - side.batch_from].text);
-    return true;
-  }
-  ReportText* text = held(side, index);
-  if (text != nullptr) quick = quick_of_text(*text);
-  return text != nullptr;
 }
 
 bool joined_text(ReportSide& side, std::int64_t at, SampledText& joined) {

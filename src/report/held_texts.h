@@ -58,20 +58,52 @@ struct ReportSide {
 constexpr std::size_t kept_bytes_room = report_window * feature_bytes;
 
 // Whether text `index` of the side is in the batch being taken.
-bool in_batch(const ReportSide& side, std::int64_t index);
+inline bool in_batch(const ReportSide& side, std::int64_t index) {
+  return index >= static_cast<std::int64_t>(side.batch_from) && index < static_cast<std::int64_t>(side.count);
+}
+
+// A text of the batch taken into the ring: its bytes in place, a quick
+// signature only for one longer than the bytes kept.
+void take_from_batch(ReportSide& side, ReportText& text, std::uint64_t at);
 
 // Text `index` of the side, with its bytes; nullptr when it is not held.
-ReportText* held(ReportSide& side, std::int64_t index);
+// Inline: the judging asks for texts many times a pair.
+inline ReportText* held(ReportSide& side, std::int64_t index) {
+  if (index < 0 || static_cast<std::uint64_t>(index) >= side.count) return nullptr;
+  std::uint64_t at = static_cast<std::uint64_t>(index);
+  ReportText& text = side.texts[at & window_mask];
+  if (in_batch(side, index)) {
+    if (text.index != at) take_from_batch(side, text, at);
+    return &text;
+  }
+  return text.index == at && at >= side.bytes_from ? &text : nullptr;
+}
 
 // The bytes of a text held; none for nullptr.
-std::string_view bytes_of(const ReportText* text);
+inline std::string_view bytes_of(const ReportText* text) {
+  return text == nullptr ? std::string_view() : std::string_view(text->data, text->size);
+}
 
 // The quick signature of a text held, worked out the first time.
-const QuickSignature& quick_of_text(ReportText& text);
+inline const QuickSignature& quick_of_text(ReportText& text) {
+  if (!text.quick_known) {
+    text.quick = quick_signature(bytes_of(&text));
+    text.quick_known = true;
+  }
+  return text.quick;
+}
 
 // The quick signature of text `index` of the side, the quick way while it is
-// in the batch; false when the text is not held.
-bool quick_of(ReportSide& side, std::int64_t index, QuickSignature& quick);
+// in the batch; false when the text is not held. Inline, as held is.
+inline bool quick_of(ReportSide& side, std::int64_t index, QuickSignature& quick) {
+  if (in_batch(side, index)) {
+    quick = rough_quick_signature(side.batch[static_cast<std::uint64_t>(index) - side.batch_from].text);
+    return true;
+  }
+  ReportText* text = held(side, index);
+  if (text != nullptr) quick = quick_of_text(*text);
+  return text != nullptr;
+}
 
 // Text `index` with its whole signature worked out; nullptr when not held.
 ReportText* signed_text(ReportSide& side, std::int64_t index);
