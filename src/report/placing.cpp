@@ -340,9 +340,8 @@ Placement place_return(PairReport& report, std::uint64_t low, std::uint64_t last
   placement.back_pair = low + alignment.back_row;
   // A text moved: the original without a partner and the translation without
   // one further on are each other's, which the path does not weigh.
-  bool moved_down = alignment.move == AlignMove::original_alone && alignment.last_move == AlignMove::translation_alone;
-  bool moved_up = alignment.move == AlignMove::translation_alone && alignment.last_move == AlignMove::original_alone;
-  if (moved_down || moved_up) {
+  if (moved) {
+    bool moved_down = alignment.move == AlignMove::original_alone;
     std::int64_t original = static_cast<std::int64_t>(moved_down ? low + alignment.row : low + alignment.back_row - 1);
     std::int64_t translation = static_cast<std::int64_t>(moved_down ? low + alignment.back_row - 1 : low + alignment.row) + old_offset;
     float own = whole_score(report, original, translation);
