@@ -203,6 +203,11 @@ constexpr std::uint64_t most_reach_back = 3;
 // right offset alike.
 constexpr std::uint64_t rival_pairs = 16;
 
+// How much better than matched_lead the pairs before a fall lead for them
+// to match clearly: a rest to come is shorter again, and a text moved or
+// two swapped may be looked for.
+constexpr float clear_lead = 2.0f;
+
 // The score of a pair one of whose texts the report does not hold.
 constexpr float missing_score = -5.0f;
 

@@ -113,9 +113,16 @@ bool reach_back(PairReport& report, std::uint64_t start) {
 // swapped, and the pairs right again after it, when the aligner finds that
 // they fit so by return_lead better than as written.
 void find_return(PairReport& report, std::uint64_t i) {
-  // A fall that calls the judging again ends its stretch at the same pair.
-  if (i <= report.whole.returned_until) return;
+  // A fall that calls the judging again ends its stretch at the same pair;
+  // and only pairs that clearly matched before can be right again (texts
+  // that have nothing to do with each other rise and fall all along).
+  if (i <= report.whole.returned_until ||
+      lead_before(report, report.whole.peak_start) < report.settings.matched_lead + clear_lead)
+    return;
   report.whole.returned_until = i;
+  // The alignment weighs each pair again at five offsets: it counts in the
+  // whole judging's budget as the pairs it aligns.
+  report.whole.budget -= static_cast<std::int64_t>(report.settings.whole_share * (i + 1 - report.whole.from));
   Placement placement = place_return(report, report.whole.from, i);
   if (!placement.found || placement.lead < report.settings.return_lead || placement.back_pair <= placement.pair)
     return;
@@ -135,7 +142,10 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     float gain = whole_gain(settings, judged, which);
     if (report.whole.sum[which] == 0 && gain > 0) report.whole.start[which] = i;
     report.whole.sum[which] = std::max(0.0f, report.whole.sum[which] + gain);
-    report.whole.peak = std::max(report.whole.peak, report.whole.sum[which]);
+    if (report.whole.sum[which] > report.whole.peak) {
+      report.whole.peak = report.whole.sum[which];
+      report.whole.peak_start = report.whole.start[which];
+    }
     evidence = evidence || report.whole.sum[which] > settings.sure / 4;
     if (report.whole.sum[which] > settings.sure &&
         (sure < 0 || report.whole.sum[which] > report.whole.sum[sure])) {
@@ -309,7 +319,7 @@ void judge_whole_pairs(PairReport& report, bool last) {
       float lead = lead_before(report, i + 1);
       if (lead < report.settings.matched_lead) {
         rest_whole_judging(report, i);
-      } else if (lead >= report.settings.matched_lead + 2) {
+      } else if (lead >= report.settings.matched_lead + clear_lead) {
         // Pairs that clearly match: any rest to come is shorter again.
         report.quick.quiet = std::max(report.settings.quiet, report.quick.quiet / 2);
       }

@@ -36,7 +36,8 @@ struct WholeState {
   std::uint64_t next = 0;       // the next pair it judges
   std::uint64_t from = 0;       // the first pair of this stretch
   float sum[2] = {};            // whole evidence for offsets -1 and +1
-  float peak = 0;               // the most either has been in this stretch
+  float peak = 0;               // the most either has been in this stretch...
+  std::uint64_t peak_start = 0;  // ...summed from this pair
   std::uint64_t returned_until = 0;  // stretches ending here or before were aligned back already
   std::uint64_t start[2] = {};  // where each began
   std::uint64_t idle_pairs = 0;
