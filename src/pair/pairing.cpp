@@ -39,6 +39,20 @@ constexpr std::uint64_t passed_over_in_both_reach = 3;
 // lost text, and not a translator's note of the kind written all along.
 constexpr std::uint64_t rare_passed_over = 256;
 
+// Moves shift number `index` of `noted` to the pair after line `line` (a
+// text passed over there) where that is one of the places that fit
+// (`loosely`: of the loose ones), between the findings around it: those
+// before it are out already, and so may be the next. The note it has stays.
+bool move_to_passed_over(NotedFindings& noted, std::size_t index, std::uint64_t line, bool loosely = false) {
+  std::uint64_t low = index > 0 ? noted.findings[index - 1].pair + 1 : 1;
+  std::uint64_t high = index + 1 < noted.count ? noted.findings[index + 1].pair : UINT64_MAX;
+  Finding& finding = noted.findings[index];
+  std::optional<PassedOverText> note = finding.note;
+  if (!move_shift(finding, low, high, line, loosely)) return false;
+  finding.note = note;
+  return true;
+}
+
 // A text passed over a little further from shift number `index` than its
 // note looks, in the file that lost a text and not in the other (lines both
 // files pass over, such as paths, are no lost text), moves the shift to it:
@@ -55,11 +69,7 @@ std::optional<PassedOverText> place_at_passed_over(NotedFindings& noted, std::si
   LineStretch other_reach = shift_reach(finding, false);
   if (passed_over_between(other, other_reach.after, other_reach.before)) return std::nullopt;
   bool rare = lost.passed_over_count <= 1 + lost_texts / rare_passed_over;
-  // Between the findings around it: those before it are out already, and
-  // so may be the next.
-  std::uint64_t low = index > 0 ? noted.findings[index - 1].pair + 1 : 1;
-  std::uint64_t high = index + 1 < noted.count ? noted.findings[index + 1].pair : UINT64_MAX;
-  if (!move_shift(finding, low, high, text->number, rare)) return std::nullopt;
+  if (!move_to_passed_over(noted, index, text->number, rare)) return std::nullopt;
   return text;
 }
 
@@ -85,10 +95,7 @@ void note_findings(const PairReport& report, NotedFindings& noted, const LineSou
     } else if (finding.candidate_count > 1) {
       // Of the texts that fit alike, the one just after the text passed
       // over is the one.
-      std::uint64_t low = index > 0 ? noted.findings[index - 1].pair + 1 : 1;
-      std::uint64_t high = index + 1 < noted.count ? noted.findings[index + 1].pair : UINT64_MAX;
-      std::optional<PassedOverText> note = finding.note;
-      if (move_shift(finding, low, high, note->number)) finding.note = note;
+      move_to_passed_over(noted, index, finding.note->number);
     }
     // A text of the original passed over: the original lost it, not the
     // translation that gained one.
