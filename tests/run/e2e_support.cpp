@@ -1,5 +1,7 @@
 #include "run/e2e_support.h"
 
+#include "message_pairs.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -96,3 +98,58 @@ std::vector<std::string> LinemendRun::temporary_files() const {
       names.push_back(entry.path().filename().string());
   return names;
 }
+
+namespace {
+
+void lay_out(const std::vector<std::string>& texts, std::size_t comment_every, std::string& bytes,
+             std::vector<std::size_t>& lines) {
+  bytes = "// messages\r\n";
+  std::size_t line = 1;
+  lines.clear();
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (k % comment_every == comment_every - 1) {
+      bytes += "\r\n// next part\r\n";
+      line += 2;
+    }
+    bytes += texts[k] + "\r\n";
+    lines.push_back(++line);
+  }
+}
+
+}  // namespace
+
+TranslationFiles translation_files(const std::vector<std::string>& original,
+                                   const std::vector<std::string>& translation) {
+  TranslationFiles files{original, translation, "", "", {}, {}};
+  lay_out(original, 25, files.original_bytes, files.original_lines);
+  lay_out(translation, 40, files.translation_bytes, files.translation_lines);
+  return files;
+}
+
+std::vector<std::string> message_texts(bool translations) {
+  std::vector<std::string> texts;
+  for (const auto& pair : linemend::test::message_pairs())
+    texts.emplace_back(translations ? pair.translation : pair.original);
+  return texts;
+}
+
+std::vector<ReportLine> report_lines(const std::string& err) {
+  std::vector<ReportLine> lines;
+  std::size_t from = 0;
+  for (std::size_t end; (end = err.find('\n', from)) != std::string::npos; from = end + 1) {
+    std::string line = err.substr(from, end - from);
+    if (line.ends_with('\r')) line.pop_back();
+    // FILE:LINE: WORDS, as an editor's jump list reads it
+    std::size_t colon = line.find(':');
+    std::size_t digits_end = colon == std::string::npos ? colon : line.find_first_not_of("0123456789", colon + 1);
+    if (line.starts_with("linemend:") || digits_end == std::string::npos || digits_end == colon + 1 ||
+        line.compare(digits_end, 2, ": ") != 0) {
+      ADD_FAILURE() << "not a report line: " << line;
+      continue;
+    }
+    lines.push_back(ReportLine{line.substr(0, colon), std::stoul(line.substr(colon + 1, digits_end - colon - 1)),
+                               line.substr(digits_end + 2)});
+  }
+  return lines;
+}
+

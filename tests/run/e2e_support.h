@@ -69,6 +69,33 @@ class LinemendRun : public testing::Test {
   TempDir dir_;
 };
 
+// A translation as a translator keeps it: the messages one a line, CR LF,
+// with comments and empty lines at other places in the two files, and the
+// line each text is on.
+struct TranslationFiles {
+  std::vector<std::string> original, translation;  // the texts, in order
+  std::string original_bytes, translation_bytes;
+  std::vector<std::size_t> original_lines, translation_lines;  // text k's line
+};
+
+// The two files of `original` and `translation` laid out so.
+TranslationFiles translation_files(const std::vector<std::string>& original,
+                                   const std::vector<std::string>& translation);
+
+// The originals of the message fixture, or its translations.
+std::vector<std::string> message_texts(bool translations);
+
+// A line of a report that names a place: the file, the line and the words.
+struct ReportLine {
+  std::string file;
+  std::size_t line = 0;
+  std::string words;
+};
+
+// The report's lines of `err`, each of which must name a place as an
+// editor's jump list reads it (FILE:LINE: WORDS).
+std::vector<ReportLine> report_lines(const std::string& err);
+
 // The header every fixed.txt begins with.
 extern const std::string fixed_header;
 
