@@ -20,6 +20,7 @@ void take_placement(const PairReport& report, Finding& finding, const Placement&
   if (count == 0) return;
   finding.direction = placement.direction;
   finding.direction_line = finding.candidate_lines[0];
+  finding.margin = placement.margin;
   finding.candidate_count = count;
 }
 

@@ -78,6 +78,9 @@ struct Finding {
   // The same, weighed more loosely (a pair that leans little either way
   // counts for nothing), for a file where texts passed over are rare.
   std::uint64_t places_that_fit_loosely = own_place_only;
+  // How much better the aligner found its place to fit than any other; 0
+  // where it did not place it.
+  float margin = 0;
   // For a shift kept: what the report says of it at each place that fits,
   // either way (places[k] for bit k), and the lines of the texts
   // passed_over_reach either way of its place in the file that lost a text

@@ -18,7 +18,7 @@ bool is_help_option(std::string_view argument) {
 
 // Whether `argument` is spelt as one of the tool's options.
 bool is_option_spelling(std::string_view argument) {
-  return argument == "--check" || argument == "-o" || argument == "--output" ||
+  return argument == "--check" || argument == "--mend" || argument == "-o" || argument == "--output" ||
          argument.starts_with(output_equals) || is_help_option(argument) || argument == "--version";
 }
 
@@ -36,7 +36,7 @@ Arguments read_request(const std::vector<std::string>& arguments) {
     return parsed;
   };
   // The options as the user spelt them, for the messages; empty when not given.
-  std::string check, output;
+  std::string check, mend, output;
   bool marker = false;
   std::size_t at = 1;
   for (; at < arguments.size(); ++at) {
@@ -59,6 +59,11 @@ Arguments read_request(const std::vector<std::string>& arguments) {
     if (argument == "--check") {
       if (!check.empty()) return wrong("option '--check' is given twice");
       check = argument;
+      continue;
+    }
+    if (argument == "--mend") {
+      if (!mend.empty()) return wrong("option '--mend' is given twice");
+      mend = argument;
       continue;
     }
     std::string spelt = argument.starts_with(output_equals) ? std::string("--output") : argument;
@@ -87,13 +92,15 @@ Arguments read_request(const std::vector<std::string>& arguments) {
     }
   }
   if (!check.empty() && !output.empty()) return wrong(check + " and " + output + " cannot be used together");
+  if (!check.empty() && !mend.empty()) return wrong(check + " and " + mend + " cannot be used together");
   if (files.size() < 2) {
-    if (check.empty() && output.empty() && !marker) return Arguments();  // the Syntax line alone
+    if (check.empty() && mend.empty() && output.empty() && !marker) return Arguments();  // the Syntax line alone
     return wrong("two files are needed after the options");
   }
   parsed.original = files[0];
   parsed.translation = files[1];
   parsed.request = !check.empty() ? Request::check : Request::pair;
+  parsed.mend = !mend.empty();
   return parsed;
 }
 

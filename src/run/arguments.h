@@ -2,6 +2,7 @@
 // Only the exact spellings below are options; every other argument is a file
 // name, one that begins with '-' among them.
 //   --check                      report only: write nothing, exit 3 on a warning
+//   --mend                       put the shifted pairs right in the output, each change marked
 //   -o FILE, --output FILE, --output=FILE
 //                                write FILE instead of fixed.txt
 //   --                           the options end here
@@ -29,6 +30,7 @@ struct Arguments {
   Request request = Request::usage;
   std::string original, translation;  // as given; empty when not given
   std::string output = fixed_file_name;
+  bool mend = false;        // --mend: the output with the shifted pairs put right
   bool ignored = false;     // arguments after the second file were ignored
   std::string usage_error;  // for a usage error, why: "--check and ..."; empty for too few files
   // The files that no standard stream may be: for a run, the two inputs and

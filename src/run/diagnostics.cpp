@@ -151,4 +151,14 @@ std::string passed_over_line(std::string_view file, std::uint64_t line, char fir
                                   : "this line is passed over because it begins with '/'");
 }
 
+std::string mended_line(std::string_view fixed, std::uint64_t line, std::uint64_t slips, std::uint64_t checks) {
+  return diagnostic(fixed, line, "note",
+                    counted(slips, "slip", "slips") + " mended, " + counted(checks, "pair", "pairs") +
+                        " marked to check");
+}
+
+std::string nothing_mended_line(std::string_view fixed) {
+  return diagnostic(fixed, 0, "note", "no slip was found to mend");
+}
+
 }  // namespace linemend

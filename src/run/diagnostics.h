@@ -88,6 +88,13 @@ std::string more_shifts_line(std::string_view translation, std::uint64_t more);
 // ('\t' or '/').
 std::string passed_over_line(std::string_view file, std::uint64_t line, char first);
 
+// A mending run put `slips` shifts right in the fixed file `fixed` and marked
+// `checks` pairs to check; `line` is the fixed file's line of the first mark.
+std::string mended_line(std::string_view fixed, std::uint64_t line, std::uint64_t slips, std::uint64_t checks);
+
+// A mending run found no shift to put right.
+std::string nothing_mended_line(std::string_view fixed);
+
 }  // namespace linemend
 
 #endif  // LINEMEND_DIAGNOSTICS_H_

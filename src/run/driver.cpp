@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "pair/mending.h"
 #include "pair/pairing.h"
 #include "platform/platform.h"
 #include "read/line_source.h"
@@ -46,6 +47,9 @@ constexpr std::string_view help_text =
     "Options go before the two files:\n"
     "  --check            read both files and report as a run would, but write\n"
     "                     nothing and print nothing on standard output\n"
+    "  --mend             put the shifted pairs right in the fixed file, marking\n"
+    "                     every change with a comment line \"// linemend: ...\"\n"
+    "                     (both files are read twice)\n"
     "  -o FILE, --output FILE, --output=FILE\n"
     "                     write FILE instead of fixed.txt\n"
     "  --                 the options end: what follows are the two files\n"
@@ -155,6 +159,45 @@ bool print_report(Console& console, const Arguments& arguments, bool original_ut
   return warned;
 }
 
+// The plan of a mending run: the report's findings, where the report says
+// them (none for files that do not belong together or look like UTF-16),
+// ending where the first pass did after a read error.
+MendPlan mend_plan(const PairReport& report, const PairingOutcome& outcome, bool wide_warning) {
+  MendPlan plan;
+  if (!wide_warning && !report.unrelated) plan = plan_mending(outcome.noted, report.shifts_found);
+  if (outcome.end == PairingEnd::read_failed) plan.most_originals = outcome.pairs;
+  return plan;
+}
+
+// What the second pass of a mending run did, and the errors of its reads.
+struct MendedInputs {
+  MendOutcome outcome;
+  SystemError original_error = no_error, translation_error = no_error;
+};
+
+// The second pass of a mending run: both inputs opened again and paired into
+// `writer` as `plan` says. `outcome` and `leftover` become what the output
+// holds and lacks.
+MendedInputs mend_inputs(const Arguments& arguments, FixedFileWriter& writer, const MendPlan& plan,
+                         PairingOutcome& outcome, std::optional<Leftover>& leftover) {
+  MendedInputs mended;
+  LineSource original, translation;
+  bool opened = open(original, arguments.original) && open(translation, arguments.translation);
+  if (opened) {
+    write_header(writer);
+    mended.outcome = mend_lines(original, translation, writer, plan);
+    outcome.pairs = mended.outcome.pairs;
+    outcome.end = mended.outcome.end;
+    leftover = count_leftover(original, translation, outcome);
+  }
+  mended.original_error = original.error;
+  mended.translation_error = translation.error;
+  SystemError original_closed = close(original), translation_closed = close(translation);
+  if (mended.original_error == no_error) mended.original_error = original_closed;
+  if (mended.translation_error == no_error) mended.translation_error = translation_closed;
+  return mended;
+}
+
 // Pairs the two open inputs, after the banner, into a new fixed file, or for
 // the report alone with --check.
 Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& original,
@@ -180,6 +223,15 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
     }
     return Ending();
   }
+  // A mending run reads both inputs twice: a pipe or a device cannot be.
+  if (arguments.mend) {
+    for (auto [source, path] :
+         {std::pair{&original, &arguments.original}, {&translation, &arguments.translation}}) {
+      if (source->regular_file) continue;
+      print(console, "\nError: '" + *path + "' is not a file on disk, which --mend needs to read twice.\n");
+      return Ending();
+    }
+  }
   // The report's memory is had before the new file exists, or not at all.
   PairReportPointer report = create_pair_report();
   FixedFileWriter writer;
@@ -191,8 +243,10 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
         console, checking ? program_line("memory exhausted") : failure_line(output, "create", create_error));
     return Ending();
   }
-  if (!checking) write_header(writer);
-  PairingOutcome outcome = pair_lines(original, translation, checking ? nullptr : &writer, *report);
+  // A mending run pairs for the report first, and writes in a second pass.
+  bool mending = arguments.mend;
+  if (!checking && !mending) write_header(writer);
+  PairingOutcome outcome = pair_lines(original, translation, checking || mending ? nullptr : &writer, *report);
   // A read that fails while reading on to count what is left is a read error
   // as any other: the pairs are all written, and the count says where it stopped.
   std::optional<Leftover> leftover = count_leftover(original, translation, outcome);
@@ -211,6 +265,14 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
     } else if (!translation_utf16 && has_cr_line_ends(translation)) {
       cr_alone = &arguments.translation;
     }
+  }
+
+  std::optional<MendedInputs> mended;
+  if (mending && !cr_alone) {
+    mended = mend_inputs(arguments, writer, mend_plan(*report, outcome, original_utf16 || translation_utf16),
+                         outcome, leftover);
+    if (original_error == no_error) original_error = mended->original_error;
+    if (translation_error == no_error) translation_error = mended->translation_error;
   }
 
   SystemError write_error = no_error, put_error = no_error;
@@ -257,6 +319,11 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   flush(console);
   bool warned =
       print_report(console, arguments, original_utf16, translation_utf16, *report, outcome, leftover);
+  if (mended) {
+    const MendOutcome& mend = mended->outcome;
+    print_error_line(console, mend.slips > 0 ? mended_line(arguments.output, mend.first_mark, mend.slips, mend.checks)
+                                             : nothing_mended_line(arguments.output));
+  }
   return Ending{checking && warned ? exit_warned : exit_done, !checking};
 }
 

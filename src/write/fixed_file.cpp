@@ -108,6 +108,8 @@ void write_pairs(FixedFileWriter& writer, const KeptLine* originals, const KeptL
   }
 }
 
+void write_text(FixedFileWriter& writer, std::string_view bytes) { write_bytes(writer, bytes); }
+
 SystemError close(FixedFileWriter& writer) {
   flush(writer);
   // On the disk before the rename, so that a power cut leaves the old file

@@ -57,6 +57,10 @@ void write_header(FixedFileWriter& writer);
 void write_pairs(FixedFileWriter& writer, const KeptLine* originals, const KeptLine* translations,
                  std::size_t count);
 
+// Writes `bytes` as they are, with no line end added: a line built of parts
+// (a comment line, a translation of two halves) ends with a write of "\n".
+void write_text(FixedFileWriter& writer, std::string_view bytes);
+
 // Writes out what is buffered, has it written to the disk and closes the new
 // file; the error of the first write that failed, of the flush, or of the
 // close.

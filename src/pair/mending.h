@@ -1,0 +1,103 @@
+// Mending: the fixed file with the pairs put right where the report found
+// them shifted, and every change marked by a comment line right before the
+// pair it concerns.
+//
+// A run with mending reads both inputs twice. The first pass is a run's
+// pairing for the report alone; its findings become a plan (plan_mending):
+// from which original text on which offset holds, the offset being, as in the
+// report, the translation's index less the original's. The second pass
+// (mend_lines) pairs original i with translation i + offset: where the
+// translation is ahead, the texts in between are left out, each kept whole in
+// comment lines; where it is behind, the original stands in as its own
+// translation. Nothing is held beyond the current batch of each file, so the
+// memory stays what a run's is.
+#ifndef LINEMEND_MENDING_H_
+#define LINEMEND_MENDING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pair/pairing.h"
+#include "read/line_source.h"
+#include "report/findings.h"
+#include "write/fixed_file.h"
+
+namespace linemend {
+
+// What every comment line the mending writes begins with.
+constexpr std::string_view mend_comment_prefix = "// linemend: ";
+
+// The longest comment line, its LF included: editors and the tools that
+// read translation files take lines shorter than 898 bytes. A text too long
+// for one goes on as many as it needs.
+constexpr std::size_t longest_mend_comment = 897;
+
+// The pairs marked to check about a shift: those of the places the report
+// found to fit about as well, and those next to it where the aligner's
+// margin for its place (how much better it fits than any other) is under
+// check_near_bar, and two either way under check_wide_bar. Next to a
+// translation text lost they are marked whatever the margin: a text lost
+// beside a short one fits two joined nearly as well, and the pair before or
+// after the text standing in may be the joined one. On the catalogs, one
+// slip a file: the margin bars 4 and 1 left 3.5% of deletions with an
+// unmarked wrong pair, 6 and 2 2.5%, 12 and 4 1.5%, at 3.5, 4.1 and 4.7
+// marked pairs a slip.
+constexpr float check_near_bar = 6;
+constexpr float check_wide_bar = 2;
+
+// One change of the plan: from the original text on line `from_line` on,
+// original i pairs with translation i + `offset`.
+struct MendChange {
+  std::uint64_t from_line = 0;
+  std::int64_t offset = 0;
+  bool slip = false;             // a shift the report names (a return to the pairs as written is none)
+  Direction direction = Direction::none;  // what the report says happened there
+  std::uint64_t joined_line = 0;  // a translation text that looks like two joined: its pair is marked
+  // The originals whose pairs are marked to check: the places the report
+  // found to fit about as well as the one taken, first to last; 0 for none.
+  std::uint64_t check_from = 0, check_to = 0;
+};
+
+// The changes the mending makes, in the order of the originals.
+struct MendPlan {
+  MendChange changes[2 * most_shift_findings];
+  std::size_t count = 0;
+  // Where the report found more shifts than it keeps: from the original on
+  // this line nothing more is changed (the offset reached holds) and the
+  // place is marked; 0 when the plan covers every shift.
+  std::uint64_t stop_line = 0;
+  // The most originals to pair: as many as the first pass paired before a
+  // read failed, so that both passes end at the same text.
+  std::uint64_t most_originals = UINT64_MAX;
+};
+
+// The plan for the findings a run noted (`shifts_found` of them shifts,
+// kept or only counted).
+MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found);
+
+// What the mending did.
+struct MendOutcome {
+  std::uint64_t pairs = 0;  // pairs written
+  PairingEnd end = PairingEnd::original_ended;
+  std::uint64_t slips = 0;       // shifts mended
+  std::uint64_t checks = 0;      // pairs marked to check
+  std::uint64_t first_mark = 0;  // the output's line of the first comment line written; 0 for none
+};
+
+// Pairs the kept lines of both inputs into `writer`, after its header line,
+// as `plan` says, with comment lines for every change. Ends as pair_lines
+// does; once the translation has run out, the original's unpaired text is
+// the next one `original` yields.
+MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileWriter& writer,
+                       const MendPlan& plan);
+
+// Writes a comment line of `message`, then, for a non-empty `text`, the text
+// whole over as many comment lines as it needs (cut between characters of
+// UTF-8 where it is UTF-8); the number of lines written.
+std::uint64_t write_mend_comment(FixedFileWriter& writer, std::string_view message, std::string_view text = {});
+
+}  // namespace linemend
+
+#endif  // LINEMEND_MENDING_H_

@@ -1,0 +1,167 @@
+// The mending: its plan from the report's findings, its comment lines, and
+// the second pass over small files.
+#include "pair/mending.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "read/line_source.h"
+#include "test_support.h"
+#include "write/fixed_file.h"
+
+namespace {
+
+using namespace linemend;
+
+class MendingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.root);
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  // What `write` puts in a new fixed.txt, after its header.
+  template <typename Write>
+  std::string written(Write write) {
+    FixedFileWriter writer;
+    EXPECT_EQ(create_fixed_file(writer), no_error);
+    write(writer);
+    EXPECT_EQ(close(writer), no_error);
+    EXPECT_EQ(put_in_place(writer), no_error);
+    return read_test_file(dir_.path("fixed.txt"));
+  }
+
+  // fixed.txt of a second pass over `original` and `translation` by `plan`.
+  std::string mended(const std::string& original, const std::string& translation, const MendPlan& plan,
+                     MendOutcome& outcome) {
+    write_test_file(dir_.path("o.txt"), original);
+    write_test_file(dir_.path("t.txt"), translation);
+    LineSource o, t;
+    EXPECT_TRUE(open(o, "o.txt"));
+    EXPECT_TRUE(open(t, "t.txt"));
+    std::string bytes = written([&](FixedFileWriter& writer) {
+      write_header(writer);
+      outcome = mend_lines(o, t, writer, plan);
+    });
+    close(o);
+    close(t);
+    return bytes.substr(fixed_file_header.size());
+  }
+
+  TempDir dir_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(MendingTest, CommentLinesKeepATextWholeAndShort) {
+  const std::size_t room = longest_mend_comment - mend_comment_prefix.size() - 1;
+  const std::string p(mend_comment_prefix);
+  const std::string two_byte = "\xC3\xA9";  // é
+  const struct {
+    const char* name;
+    std::string message, text, expected;
+    std::uint64_t lines;
+  } cases[] = {
+      {"a message alone", "why", "", p + "why\n", 1},
+      {"a short text", "why", "Ventil", p + "why\n" + p + "Ventil\n", 2},
+      {"a text that fills a line", "why", std::string(room, 'a'), p + "why\n" + p + std::string(room, 'a') + "\n", 2},
+      {"one byte more", "why", std::string(room + 1, 'a'),
+       p + "why\n" + p + std::string(room, 'a') + "\n" + p + "a\n", 3},
+      {"a character of UTF-8 across the cut", "why", std::string(room - 1, 'a') + two_byte + "b",
+       p + "why\n" + p + std::string(room - 1, 'a') + "\n" + p + two_byte + "b\n", 3},
+      {"bytes that are no UTF-8 are cut where they fall", "why", std::string(room + 2, '\x80'),
+       p + "why\n" + p + std::string(room, '\x80') + "\n" + p + "\x80\x80\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint64_t lines = 0;
+    std::string bytes = written([&](FixedFileWriter& writer) { lines = write_mend_comment(writer, c.message, c.text); });
+    EXPECT_EQ(bytes, c.expected);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+// A shift the report noted: at pair `pair`, from offset `old_offset` to `offset`.
+Finding shift_at(std::uint64_t pair, std::int64_t old_offset, std::int64_t offset, Direction direction) {
+  Finding finding;
+  finding.kind = offset == 0 ? FindingKind::aligned_again : FindingKind::shift;
+  finding.pair = pair;
+  finding.original_line = 10 + pair;
+  finding.translation_line = 20 + pair;
+  finding.old_offset = old_offset;
+  finding.offset = offset;
+  finding.lost_on_original = offset > old_offset;
+  finding.direction = direction;
+  finding.direction_line = finding.original_line;
+  finding.margin = 100;
+  for (std::size_t k = 0; k < places_near; ++k) {
+    finding.lines_near[0][k] = 10 + pair + k - passed_over_reach;
+    finding.lines_near[1][k] = 10 + pair + k - passed_over_reach;
+  }
+  return finding;
+}
+
+TEST_F(MendingTest, ThePlanFollowsTheFindings) {
+  NotedFindings noted;
+  noted.findings[noted.count++] = shift_at(5, 0, -1, Direction::translation_missing);
+  Finding doubled = shift_at(20, -1, -2, Direction::original_extra);
+  doubled.direction_line = 32;  // the second of two texts alike, after the pair
+  noted.findings[noted.count++] = doubled;
+  Finding sure = shift_at(40, -2, -1, Direction::translation_extra);
+  sure.places_that_fit = own_place_only;
+  noted.findings[noted.count++] = sure;
+  noted.findings[noted.count++] = shift_at(60, -1, 0, Direction::none);
+  MendPlan plan = plan_mending(noted, 3);
+  ASSERT_EQ(plan.count, 4u);
+  EXPECT_EQ(plan.changes[0].from_line, 15u);
+  EXPECT_EQ(plan.changes[0].offset, -1);
+  EXPECT_TRUE(plan.changes[0].slip);
+  // Next to a text lost the pairs either way are marked, however sure.
+  EXPECT_EQ(plan.changes[0].check_from, 14u);
+  EXPECT_EQ(plan.changes[0].check_to, 16u);
+  EXPECT_EQ(plan.changes[1].from_line, 32u);
+  EXPECT_EQ(plan.changes[2].check_from, 0u) << "a sure place of a text one too many";
+  EXPECT_FALSE(plan.changes[3].slip);
+  EXPECT_EQ(plan.changes[3].offset, 0);
+  EXPECT_EQ(plan.stop_line, 0u);
+  // Shifts past those kept: nothing is changed after the last one kept.
+  EXPECT_EQ(plan_mending(noted, most_shift_findings + 1).stop_line, 70u);
+}
+
+TEST_F(MendingTest, TheSecondPassStandsInLeavesOutAndEnds) {
+  const std::string original = "A\nB\nC\nD\n", translation = "a\nc\nx\nd\n";
+  MendPlan plan;
+  // B's translation is lost; x is one too many.
+  plan.changes[plan.count++] = MendChange{2, -1, true, Direction::translation_missing};
+  plan.changes[plan.count++] = MendChange{4, 0, false, Direction::none};
+  MendOutcome outcome;
+  EXPECT_EQ(mended(original, translation, plan, outcome),
+            "A\na\n"
+            "// linemend: original line 2, translation line 2: the translation of the next text looks missing; the "
+            "original stands in\n"
+            "B\nB\nC\nc\n"
+            "// linemend: original line 4, translation line 3: this translation text looks like one too many; it is "
+            "left out of the pairs, and reads:\n"
+            "// linemend: x\n"
+            "D\nd\n");
+  EXPECT_EQ(outcome.pairs, 4u);
+  EXPECT_EQ(outcome.slips, 1u);
+  EXPECT_EQ(outcome.first_mark, 4u);
+  EXPECT_EQ(outcome.end, PairingEnd::original_ended);
+  // An end marker ends the mending after its pair; the translation running
+  // out ends it before the original that has none.
+  EXPECT_EQ(mended("A\n!!! end\nB\n", "a\nb\nc\n", MendPlan{}, outcome), "A\na\n!!! end\nb\n");
+  EXPECT_EQ(outcome.end, PairingEnd::end_marker);
+  EXPECT_EQ(mended("A\nB\nC\n", "a\n", MendPlan{}, outcome), "A\na\n");
+  EXPECT_EQ(outcome.end, PairingEnd::translation_ran_out);
+  // After a read error in the first pass, the second stops where it did.
+  plan = MendPlan{};
+  plan.most_originals = 1;
+  EXPECT_EQ(mended("A\nB\n", "a\nb\n", plan, outcome), "A\na\n");
+  EXPECT_EQ(outcome.end, PairingEnd::read_failed);
+}
+
+}  // namespace

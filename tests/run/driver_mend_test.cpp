@@ -1,0 +1,247 @@
+// End to end: runs with --mend, which write fixed.txt with the shifted pairs
+// put right and every change marked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "message_pairs.h"
+#include "run/e2e_support.h"
+
+namespace {
+
+using linemend::test::Slip;
+namespace test = linemend::test;
+
+const std::string prefix = "// linemend: ";
+
+// A pair of fixed.txt, and the comment lines right before it.
+struct WrittenPair {
+  std::string original, translation;
+  std::vector<std::string> comments;
+};
+
+// The pairs of a fixed.txt; its comment lines are checked as they are read:
+// shorter than 898 bytes with their LF, and ending in LF.
+std::vector<WrittenPair> written_pairs(const std::string& fixed, std::size_t& first_mark) {
+  std::vector<WrittenPair> pairs;
+  std::vector<std::string> comments;
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t end; (end = fixed.find('\n', from)) != std::string::npos; from = end + 1)
+    lines.push_back(fixed.substr(from, end - from));
+  EXPECT_EQ(from, fixed.size()) << "the last line has no LF";
+  EXPECT_EQ(lines.at(0) + "\n", fixed_header);
+  first_mark = 0;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    if (lines[k].starts_with(prefix)) {
+      EXPECT_LT(lines[k].size() + 1, 898u) << lines[k];
+      if (first_mark == 0) first_mark = k + 1;
+      comments.push_back(lines[k].substr(prefix.size()));
+      continue;
+    }
+    if (k + 1 >= lines.size()) {
+      ADD_FAILURE() << "an original without its translation: " << lines[k];
+      break;
+    }
+    pairs.push_back({lines[k], lines[k + 1], comments});
+    comments.clear();
+    ++k;
+  }
+  EXPECT_TRUE(comments.empty()) << "comment lines after the last pair";
+  return pairs;
+}
+
+// The note a mending run ends its standard error with.
+std::string mended(std::size_t line, int slips, int checks) {
+  return "fixed.txt:" + std::to_string(line) + ": note: " + std::to_string(slips) +
+         (slips == 1 ? " slip" : " slips") + " mended, " + std::to_string(checks) +
+         (checks == 1 ? " pair" : " pairs") + " marked to check\n";
+}
+
+class MendRun : public LinemendRun {
+ protected:
+  // Runs --mend on the message fixture's files after `slips` (each a slip
+  // and the translation text it happens to, last first), and expects every
+  // pair of fixed.txt to be the true one (`truth`: each original's
+  // translation, the original itself where its translation is gone) or
+  // marked, the console texts a run's, and the last line of standard error
+  // to count the slips and the pairs marked to check.
+  void expect_mended(const std::vector<std::pair<Slip, std::size_t>>& slips, int slip_count) {
+    std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+    std::vector<std::string> truth = translation;
+    for (auto [slip, at] : slips) {
+      if (slip == Slip::translation_lost || slip == Slip::translation_passed_over) truth[at] = original[at];
+      if (slip == Slip::translations_joined) {
+        truth[at] = translation[at] + " " + translation[at + 1];
+        truth[at + 1] = original[at + 1];
+      }
+      test::make_slip(original, translation, slip, at);
+    }
+    TranslationFiles files = translation_files(original, translation);
+    RunResult result = run_mend(files);
+    EXPECT_EQ(result.out, banner("o.txt", "t.txt") + console(done_message));
+    EXPECT_EQ(result.status, 0);
+    std::size_t first_mark = 0;
+    std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
+    ASSERT_EQ(pairs.size(), original.size()) << fixed();
+    int checks = 0;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      SCOPED_TRACE(original[k]);
+      EXPECT_EQ(pairs[k].original, original[k]);
+      bool marked = !pairs[k].comments.empty();
+      checks += std::count_if(pairs[k].comments.begin(), pairs[k].comments.end(),
+                              [](const std::string& c) { return c.ends_with("; check this pair"); });
+      if (!marked) {
+        EXPECT_EQ(pairs[k].translation, truth[k]);
+      } else {
+        EXPECT_TRUE(pairs[k].comments[0].starts_with("original line ")) << pairs[k].comments[0];
+      }
+    }
+    EXPECT_NE(first_mark, 0u);
+    EXPECT_TRUE(result.err.ends_with(console(mended(first_mark, slip_count, checks)))) << result.err;
+  }
+
+  RunResult run_mend(const TranslationFiles& files) {
+    write("o.txt", files.original_bytes);
+    write("t.txt", files.translation_bytes);
+    return run({"--mend", "o.txt", "t.txt"});
+  }
+};
+
+TEST_F(MendRun, EachKindOfSlipIsPutRightOrMarked) {
+  const struct {
+    const char* name;
+    Slip slip;
+    std::size_t at;
+  } cases[] = {
+      {"a text lost", Slip::translation_lost, 47},
+      {"a text written twice", Slip::translation_doubled, 62},
+      {"two texts joined", Slip::translations_joined, 35},
+      {"a text split", Slip::translation_split, 80},
+      {"a text that begins with a tab", Slip::translation_passed_over, 52},
+      {"a text lost near the top", Slip::translation_lost, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_mended({{c.slip, c.at}}, 1);
+  }
+}
+
+TEST_F(MendRun, WhatEachChangeDoesIsSaidBeforeItsPair) {
+  std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+  std::string doubled = translation[62];
+  test::make_slip(original, translation, Slip::translation_doubled, 62);
+  test::make_slip(original, translation, Slip::translation_lost, 30);
+  TranslationFiles files = translation_files(original, translation);
+  run_mend(files);
+  std::size_t first_mark = 0;
+  std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
+  ASSERT_EQ(pairs.size(), original.size());
+  // The original stands in for the translation lost, and says where.
+  const WrittenPair& lost = pairs[30];
+  EXPECT_EQ(lost.translation, original[30]);
+  EXPECT_NE(std::find(lost.comments.begin(), lost.comments.end(),
+                      "original line " + std::to_string(files.original_lines[30]) + ", translation line " +
+                          std::to_string(files.translation_lines[30]) +
+                          ": the translation of the next text looks missing; the original stands in"),
+            lost.comments.end())
+      << testing::PrintToString(lost.comments);
+  // The text one too many is left out, and kept whole on the comment line
+  // after the one that says why.
+  bool kept = false;
+  for (const WrittenPair& pair : pairs)
+    for (std::size_t k = 0; k + 1 < pair.comments.size(); ++k)
+      kept = kept || (pair.comments[k].ends_with(
+                          "this translation text looks like one too many; it is left out of the pairs, and reads:") &&
+                      pair.comments[k + 1] == doubled);
+  EXPECT_TRUE(kept) << fixed();
+}
+
+TEST_F(MendRun, SeveralSlipsInOneFileAreEachMended) {
+  expect_mended({{Slip::translation_doubled, 90}, {Slip::translations_joined, 60}, {Slip::translation_lost, 30}}, 3);
+}
+
+TEST_F(MendRun, AnUnchangedFileIsWrittenAsARunWritesIt) {
+  TranslationFiles files = translation_files(message_texts(false), message_texts(true));
+  write("o.txt", files.original_bytes);
+  write("t.txt", files.translation_bytes);
+  RunResult plain = run({"o.txt", "t.txt"});
+  std::string written = fixed();
+  RunResult result = run({"--mend", "o.txt", "t.txt"});
+  EXPECT_EQ(result.out, plain.out);
+  EXPECT_EQ(result.err, console("linemend: fixed.txt: note: no slip was found to mend\n"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fixed(), written);
+  // What one side has left is counted as in a run.
+  write("o.txt", "A\nB\n");
+  write("t.txt", "a\n");
+  plain = run({"o.txt", "t.txt"});
+  written = fixed();
+  result = run({"--mend", "-o", "fixed.txt", "o.txt", "t.txt"});
+  EXPECT_EQ(result.err, plain.err + console("linemend: fixed.txt: note: no slip was found to mend\n"));
+  EXPECT_EQ(fixed(), written);
+}
+
+TEST_F(MendRun, ALongTextLeftOutGoesOnSeveralCommentLines) {
+  std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+  std::string long_original, long_translation;
+  for (int k = 0; k < 60; ++k) {
+    long_original += "Step " + std::to_string(k) + ": open the valve and wait. ";
+    long_translation += "Schritt " + std::to_string(k) + ": Ventil öffnen und warten… ";
+  }
+  original.insert(original.begin() + 50, long_original);
+  translation.insert(translation.begin() + 50, long_translation);
+  test::make_slip(original, translation, Slip::translation_doubled, 50);
+  TranslationFiles files = translation_files(original, translation);
+  run_mend(files);
+  std::size_t first_mark = 0;
+  std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
+  ASSERT_EQ(pairs.size(), original.size());
+  std::string joined;
+  bool cut_inside_a_character = false;
+  for (const WrittenPair& pair : pairs) {
+    auto said = std::find_if(pair.comments.begin(), pair.comments.end(),
+                             [](const std::string& c) { return c.ends_with("and reads:"); });
+    if (said == pair.comments.end()) continue;
+    for (auto line = said + 1; line != pair.comments.end() && !line->starts_with("original line "); ++line) {
+      joined += *line;
+      cut_inside_a_character = cut_inside_a_character || (static_cast<unsigned char>(line->back()) & 0xC0) == 0xC0 ||
+                               (static_cast<unsigned char>(line->front()) & 0xC0) == 0x80;
+    }
+  }
+  EXPECT_GT(long_translation.size(), 2 * 897u);
+  EXPECT_EQ(joined, long_translation);
+  EXPECT_FALSE(cut_inside_a_character);
+}
+
+TEST_F(MendRun, UsageErrorsAndInputsThatCannotBeReadTwice) {
+  write("o.txt", "A\n");
+  write("t.txt", "a\n");
+  const std::string precious = "an earlier fixed.txt\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"--check", "--mend", "o.txt", "t.txt"}, "linemend: --check and --mend cannot be used together\n"},
+      {{"--mend", "--check", "o.txt", "t.txt"}, "linemend: --check and --mend cannot be used together\n"},
+      {{"--mend", "--mend", "o.txt", "t.txt"}, "linemend: option '--mend' is given twice\n"},
+      {{"--mend", "o.txt"}, "linemend: two files are needed after the options\n"},
+      {{"o.txt", "t.txt", "--mend"}, "linemend: options go before the two files\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    write("fixed.txt", precious);
+    expect_run(run(c.arguments), console(usage_message), console(c.err), 2, precious);
+  }
+  if (runs_through_runner()) return;
+  write("fixed.txt", precious);
+  RunResult result = run({"--mend", "o.txt", "/dev/stdin"});
+  EXPECT_EQ(result.out, banner("o.txt", "/dev/stdin") +
+                            console("\nError: '/dev/stdin' is not a file on disk, which --mend needs to read twice.\n"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(fixed(), precious);
+}
+
+}  // namespace
