@@ -138,9 +138,11 @@ def judge(originals, translations, entries, pairs):
         if entry.owner is not None and entry.how != "passed-over":
             expected[entry.owner] = entry
     unmarked = marked_wrong = marks = 0
+    judge.unmarked_at = []
     for i, original in enumerate(originals):
         if i >= len(pairs):
             unmarked += 1
+            judge.unmarked_at.append(i)
             continue
         text, translation, marked = pairs[i]
         marks += marked
@@ -160,6 +162,7 @@ def judge(originals, translations, entries, pairs):
                 marked_wrong += 1
             else:
                 unmarked += 1
+                judge.unmarked_at.append(i)
     return unmarked, marked_wrong, marks
 
 
@@ -181,7 +184,7 @@ def main():
     parser.add_argument("--order", choices=("sorted", "shuffled"), default="sorted")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--no-unchanged", action="store_true", help="skip the unchanged catalogs")
-    parser.add_argument("-v", action="store_true", help="list the files with an unmarked wrong pair")
+    parser.add_argument("-v", action="count", default=0, help="list the files with an unmarked wrong pair")
     args = parser.parse_args()
     linemend = os.path.abspath(args.linemend)
     found = report_eval.game_catalogs() if args.games else report_eval.catalogs(False)
@@ -198,21 +201,24 @@ def main():
         path, originals, translations = found[which]
         r = random.Random(seed)
         entries = [Entry(text, i) for i, text in enumerate(translations)]
-        slips = 1
+        slips, made = 1, []
         if kind == "several":
             slips = r.randint(3, 6)
             n = len(originals)
             places = sorted(r.sample(range(n // 10, int(n * 0.8), 25), slips)) if n > 400 else []
             for k in reversed(places):
-                slip(r, r.choice(KINDS[:-1]), entries, k)
+                made.append((k, r.choice(KINDS[:-1])))
+                slip(r, made[-1][1], entries, k)
             slips = len(places)
         else:
-            slip(r, kind, entries, slip_place(r, args.place, len(entries), kind))
+            made.append((slip_place(r, args.place, len(entries), kind), kind))
+            slip(r, kind, entries, made[-1][0])
         fixed, err = run(linemend, os.path.join(top, "f%d" % index), originals, entries)
         unmarked, marked_wrong, marks = judge(originals, translations, entries, read_fixed(fixed))
+        wrong_at = judge.unmarked_at[:6]
         before = as_written(originals, translations, entries)
         shutil.rmtree(os.path.dirname(fixed), ignore_errors=True)
-        return kind, path, unmarked, marked_wrong, marks, before, slips
+        return kind, path, unmarked, marked_wrong, marks, before, slips, (sorted(made), wrong_at, err)
 
     def unchanged(index):
         path, originals, translations = found[index]
@@ -239,19 +245,22 @@ def main():
            args.runs, "3 to 6 a file" if args.several else "at " + args.place))
     for kind in kinds:
         mine = [r for r in results if r[0] == kind]
-        right = sum(u == 0 and m == 0 for _, _, u, m, _, _, _ in mine)
-        marked = sum(u == 0 and m > 0 for _, _, u, m, _, _, _ in mine)
-        unmarked = sum(u > 0 for _, _, u, _, _, _, _ in mine)
-        worse = sum(u > b for _, _, u, _, _, b, _ in mine)
+        right = sum(u == 0 and m == 0 for _, _, u, m, _, _, _, _ in mine)
+        marked = sum(u == 0 and m > 0 for _, _, u, m, _, _, _, _ in mine)
+        unmarked = sum(u > 0 for _, _, u, _, _, _, _, _ in mine)
+        worse = sum(u > b for _, _, u, _, _, b, _, _ in mine)
         marks = sum(r[4] for r in mine) / max(1, sum(r[6] for r in mine))
         print("  %-12s right %5.1f%%  marked %5.1f%%  right or marked %5.1f%%  unmarked %5.1f%%  worse %5.1f%%  "
               "marks a slip %.2f" % (kind, 100.0 * right / len(mine), 100.0 * marked / len(mine),
                                      100.0 * (right + marked) / len(mine), 100.0 * unmarked / len(mine),
                                      100.0 * worse / len(mine), marks))
         if args.v:
-            for _, path, u, m, _, b, _ in mine:
+            for _, path, u, m, _, b, _, (made, wrong_at, err) in mine:
                 if u:
-                    print("      %s: %d unmarked wrong, %d marked wrong, %d as written" % (path, u, m, b))
+                    print("      %s: %d unmarked wrong, %d marked wrong, %d as written; slips %s, unmarked at %s" %
+                          (path, u, m, b, made, wrong_at))
+                    if args.v > 1:
+                        print("        " + err.decode(errors="replace").replace("\n", "\n        "))
     if same:
         print("unchanged files: fixed.txt as without --mend in %d of %d" % (sum(s for _, s in same), len(same)))
         if args.v:

@@ -80,12 +80,12 @@ void comment(Mender& mender, std::string_view message, std::string_view text = {
   mender.line += write_mend_comment(*mender.writer, message, text);
 }
 
-// Whether the pair of the original on `line` is one to check.
-bool is_to_check(Mender& mender, std::uint64_t line) {
+// Whether the pair of original `pair` is one to check.
+bool is_to_check(Mender& mender, std::uint64_t pair) {
   const MendPlan& plan = *mender.plan;
-  while (mender.next_check < plan.count && plan.changes[mender.next_check].check_to < line) ++mender.next_check;
-  for (std::size_t k = mender.next_check; k < plan.count && plan.changes[k].check_from <= line; ++k)
-    if (plan.changes[k].check_from != 0 && line <= plan.changes[k].check_to) return true;
+  while (mender.next_check < plan.count && plan.changes[mender.next_check].check_to < pair) ++mender.next_check;
+  for (std::size_t k = mender.next_check; k < plan.count; ++k)
+    if (plan.changes[k].check_from <= pair && pair <= plan.changes[k].check_to) return true;
   return false;
 }
 
@@ -117,6 +117,12 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
     change = MendChange{};
     change.offset = finding.offset;
     change.from_line = finding.original_line;
+    change.pair = finding.pair;
+    bool lost = finding.offset < finding.old_offset;
+    // The places that fit about as well, as Finding::places_that_fit has
+    // them; a return to the pairs as written has its own alone.
+    std::uint64_t places = own_place_only;
+    int reach = lost || finding.kind == FindingKind::aligned_again ? 1 : 0;
     if (finding.kind == FindingKind::shift) {
       change.slip = true;
       change.direction = finding.direction;
@@ -126,21 +132,21 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
                            finding.direction == Direction::original_split;
       if (original_side && finding.direction_line > change.from_line) change.from_line = finding.direction_line;
       if (finding.direction == Direction::translation_joined) change.joined_line = finding.direction_line;
-      // The places that fit about as well, first to last, on the original's lines.
-      std::uint64_t places = finding.places_that_fit;
+      change.split = finding.split_before;
+      places = finding.places_that_fit;
       // A shift a text passed over placed has no others.
       if (places != 0) {
-        int reach = finding.margin < check_wide_bar ? 2 : finding.margin < check_near_bar ? 1 : 0;
-        if (finding.offset < finding.old_offset) reach = std::max(reach, 1);
-        for (int r = -reach; r <= reach; ++r) places |= std::uint64_t{1} << (static_cast<int>(passed_over_reach) + r);
+        reach = std::max(reach, finding.margin < check_wide_bar ? 2 : finding.margin < check_near_bar ? 1 : 0);
+      } else {
+        reach = 0;
       }
-      if (std::popcount(places) > 1) {
-        const std::uint64_t* lines = finding.lines_near[finding.lost_on_original ? 0 : 1];
-        std::size_t first = static_cast<std::size_t>(std::countr_zero(places));
-        std::size_t last = static_cast<std::size_t>(63 - std::countl_zero(places));
-        change.check_from = lines[first] != 0 ? lines[first] : finding.original_line;
-        change.check_to = std::max(lines[last] != 0 ? lines[last] : finding.original_line, change.check_from);
-      }
+    }
+    for (int r = -reach; r <= reach; ++r) places |= std::uint64_t{1} << (static_cast<int>(passed_over_reach) + r);
+    if (std::popcount(places) > 1) {
+      std::uint64_t first = static_cast<std::uint64_t>(std::countr_zero(places));
+      std::uint64_t last = static_cast<std::uint64_t>(63 - std::countl_zero(places));
+      change.check_from = finding.pair + first >= passed_over_reach ? finding.pair + first - passed_over_reach : 0;
+      change.check_to = finding.pair + last - passed_over_reach;
     }
     // The changes go in the order of the originals.
     if (plan.count > 0) change.from_line = std::max(change.from_line, plan.changes[plan.count - 1].from_line);
@@ -212,14 +218,31 @@ MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileW
       outcome.end = read_failed(translation) ? PairingEnd::read_failed : PairingEnd::translation_ran_out;
       break;
     }
-    bool checked = is_to_check(mender, text->number);
+    bool checked = is_to_check(mender, outcome.pairs);
     if (stands_in) {
       comment(mender, place_words(text->number, partner != nullptr ? partner->number : 0) +
                           std::string(stand_in_words(mender.direction)));
       partner = text;
     } else {
       const MendChange* next = mender.next_change < plan.count ? &plan.changes[mender.next_change] : nullptr;
-      if (next != nullptr && next->joined_line == partner->number) {
+      if (next != nullptr && next->split && next->pair == outcome.pairs + 1 && !mender.stopped) {
+        // The halves of a translation split over two lines, joined.
+        comment(mender, place_words(text->number, partner->number) +
+                            "the next translation looks split over two lines; its halves are joined with a space");
+        write_text(writer, text->text);
+        write_text(writer, "\n");
+        write_text(writer, partner->text);
+        ++translations.at;
+        ++next_translation;
+        if (const KeptLine* half = peek(translations)) {
+          write_text(writer, " ");
+          write_text(writer, half->text);
+          ++translations.at;
+          ++next_translation;
+        }
+        write_text(writer, "\n");
+        partner = nullptr;
+      } else if (next != nullptr && next->joined_line == partner->number) {
         comment(mender, place_words(text->number, partner->number) +
                             "the next translation looks like two texts joined; it is paired with the first of "
                             "their originals");
@@ -228,10 +251,12 @@ MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileW
                             "a change nearby fits about as well here; check this pair");
         ++outcome.checks;
       }
-      ++translations.at;
-      ++next_translation;
+      if (partner != nullptr) {
+        ++translations.at;
+        ++next_translation;
+      }
     }
-    write_pairs(writer, text, partner, 1);
+    if (partner != nullptr) write_pairs(writer, text, partner, 1);
     mender.line += 2;
     ++originals.at;
     ++outcome.pairs;

@@ -54,10 +54,15 @@ struct MendChange {
   std::int64_t offset = 0;
   bool slip = false;             // a shift the report names (a return to the pairs as written is none)
   Direction direction = Direction::none;  // what the report says happened there
+  std::uint64_t pair = 0;         // the pair the report found it at (the original's index)
   std::uint64_t joined_line = 0;  // a translation text that looks like two joined: its pair is marked
-  // The originals whose pairs are marked to check: the places the report
-  // found to fit about as well as the one taken, first to last; 0 for none.
-  std::uint64_t check_from = 0, check_to = 0;
+  // The translation text left out looks like the second half of the one
+  // before, split over two lines: the two are joined with a space, as the
+  // translation of the original before pair `pair`.
+  bool split = false;
+  // The originals (by index) whose pairs are marked to check, first to
+  // last; none when check_from > check_to.
+  std::uint64_t check_from = UINT64_MAX, check_to = 0;
 };
 
 // The changes the mending makes, in the order of the originals.

@@ -124,7 +124,14 @@ void keep_finding(PairReport& report, const Finding& finding) {
   assert(report.finding_count < std::size(report.findings));
   Finding& kept = report.findings[report.finding_count++];
   kept = finding;
-  if (kept.kind == FindingKind::shift) fill_places_near(report, kept);
+  if (kept.kind != FindingKind::shift) return;
+  fill_places_near(report, kept);
+  if (kept.direction == Direction::translation_extra && kept.pair > 0) {
+    std::int64_t i = static_cast<std::int64_t>(kept.pair) - 1, j = i + kept.old_offset;
+    float joined = joined_score(report, i, j, true);
+    kept.split_before = joined > missing_score && !same_text(report.translation, j, j + 1) &&
+                        joined > whole_score(report, i, j) + split_margin;
+  }
 }
 
 void record_finding(PairReport& report, std::uint64_t pair, std::int64_t old_offset, std::int64_t offset,

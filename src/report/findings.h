@@ -81,6 +81,10 @@ struct Finding {
   // How much better the aligner found its place to fit than any other; 0
   // where it did not place it.
   float margin = 0;
+  // For a translation text one too many: it and the translation before it
+  // fit that pair's original better joined, as the halves of a text split
+  // over two lines.
+  bool split_before = false;
   // For a shift kept: what the report says of it at each place that fits,
   // either way (places[k] for bit k), and the lines of the texts
   // passed_over_reach either way of its place in the file that lost a text

@@ -120,12 +120,14 @@ TEST_F(MendingTest, ThePlanFollowsTheFindings) {
   EXPECT_EQ(plan.changes[0].offset, -1);
   EXPECT_TRUE(plan.changes[0].slip);
   // Next to a text lost the pairs either way are marked, however sure.
-  EXPECT_EQ(plan.changes[0].check_from, 14u);
-  EXPECT_EQ(plan.changes[0].check_to, 16u);
+  EXPECT_EQ(plan.changes[0].check_from, 4u);
+  EXPECT_EQ(plan.changes[0].check_to, 6u);
   EXPECT_EQ(plan.changes[1].from_line, 32u);
-  EXPECT_EQ(plan.changes[2].check_from, 0u) << "a sure place of a text one too many";
+  EXPECT_GT(plan.changes[2].check_from, plan.changes[2].check_to) << "a sure place of a text one too many";
   EXPECT_FALSE(plan.changes[3].slip);
   EXPECT_EQ(plan.changes[3].offset, 0);
+  EXPECT_EQ(plan.changes[3].check_from, 59u) << "a return to the pairs as written has no margin";
+  EXPECT_EQ(plan.changes[3].check_to, 61u);
   EXPECT_EQ(plan.stop_line, 0u);
   // Shifts past those kept: nothing is changed after the last one kept.
   EXPECT_EQ(plan_mending(noted, most_shift_findings + 1).stop_line, 70u);
@@ -151,6 +153,18 @@ TEST_F(MendingTest, TheSecondPassStandsInLeavesOutAndEnds) {
   EXPECT_EQ(outcome.slips, 1u);
   EXPECT_EQ(outcome.first_mark, 4u);
   EXPECT_EQ(outcome.end, PairingEnd::original_ended);
+  // A text left out that looks like the second half of the one before is
+  // joined to it.
+  plan = MendPlan{};
+  MendChange split{2, 1, true, Direction::translation_extra};
+  split.pair = 1;
+  split.split = true;
+  plan.changes[plan.count++] = split;
+  EXPECT_EQ(mended("Open the valve and wait\nB\n", "Ventil öffnen\nund warten\nb\n", plan, outcome),
+            "// linemend: original line 1, translation line 1: the next translation looks split over two lines; its "
+            "halves are joined with a space\n"
+            "Open the valve and wait\nVentil öffnen und warten\nB\nb\n");
+  EXPECT_EQ(outcome.slips, 1u);
   // An end marker ends the mending after its pair; the translation running
   // out ends it before the original that has none.
   EXPECT_EQ(mended("A\n!!! end\nB\n", "a\nb\nc\n", MendPlan{}, outcome), "A\na\n!!! end\nb\n");
