@@ -215,10 +215,12 @@ def main():
             slip(r, kind, entries, made[-1][0])
         fixed, err = run(linemend, os.path.join(top, "f%d" % index), originals, entries)
         unmarked, marked_wrong, marks = judge(originals, translations, entries, read_fixed(fixed))
+        with open(fixed, "rb") as f:
+            put_back = b"it is put back here" in f.read()
         wrong_at = judge.unmarked_at[:6]
         before = as_written(originals, translations, entries)
         shutil.rmtree(os.path.dirname(fixed), ignore_errors=True)
-        return kind, path, unmarked, marked_wrong, marks, before, slips, (sorted(made), wrong_at, err)
+        return kind, path, unmarked, marked_wrong, marks, before, slips, (sorted(made), wrong_at, err, put_back)
 
     def unchanged(index):
         path, originals, translations = found[index]
@@ -245,6 +247,15 @@ def main():
            args.runs, "3 to 6 a file" if args.several else "at " + args.place))
     for kind in kinds:
         mine = [r for r in results if r[0] == kind]
+        if args.swaps:
+            # Only where the report finds them: a shift line and the pairs
+            # right again after it.
+            found_here = [r for r in mine if report_eval.SHIFT.search(r[7][2]) and report_eval.AGAIN.search(r[7][2])]
+            print("  %-12s found by the report in %d of %d" % (kind, len(found_here), len(mine)))
+            mine = found_here
+            if not mine:
+                continue
+            print("  %-12s put back in %d" % (kind, sum(r[7][3] for r in mine)))
         right = sum(u == 0 and m == 0 for _, _, u, m, _, _, _, _ in mine)
         marked = sum(u == 0 and m > 0 for _, _, u, m, _, _, _, _ in mine)
         unmarked = sum(u > 0 for _, _, u, _, _, _, _, _ in mine)
@@ -255,7 +266,7 @@ def main():
                                      100.0 * (right + marked) / len(mine), 100.0 * unmarked / len(mine),
                                      100.0 * worse / len(mine), marks))
         if args.v:
-            for _, path, u, m, _, b, _, (made, wrong_at, err) in mine:
+            for _, path, u, m, _, b, _, (made, wrong_at, err, _) in mine:
                 if u:
                     print("      %s: %d unmarked wrong, %d marked wrong, %d as written; slips %s, unmarked at %s" %
                           (path, u, m, b, made, wrong_at))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 
 namespace linemend {
 
@@ -71,13 +72,105 @@ struct Mender {
   std::size_t next_change = 0;
   std::size_t next_check = 0;  // the first change whose pairs to check may be still to come
   Direction direction = Direction::none;  // that of the last change taken
-  bool stopped = false;
+  bool stopped = false;                   // nothing more is changed
+  // An original whose translation was moved further on, held with what
+  // follows it until that translation comes: its text and lines, what the
+  // output holds after it, and the change that returns to the offset
+  // before the move.
+  bool holding = false;
+  std::string held_original;
+  std::uint64_t held_original_line = 0, held_translation_line = 0;
+  Direction held_direction = Direction::none;
+  std::string held;
+  std::size_t held_until = 0;
+  // A translation text moved here from further on, left out here: a copy,
+  // for the original it belongs to, which the change `moved_until` makes
+  // stand in.
+  bool has_moved = false;
+  std::string moved;
+  std::uint64_t moved_line = 0;
+  std::size_t moved_until = 0;
 };
+
+// Writes `bytes` to the output, or holds them after an original held.
+void emit(Mender& mender, std::string_view bytes) {
+  if (mender.holding) {
+    mender.held.append(bytes);
+  } else {
+    write_text(*mender.writer, bytes);
+  }
+}
+
+// Writes a comment line, and the text after it, as write_mend_comment does,
+// through `emit`; the lines written.
+template <typename Emit>
+std::uint64_t emit_comment(std::string_view message, std::string_view text, Emit emit) {
+  constexpr std::size_t room = longest_mend_comment - mend_comment_prefix.size() - 1;
+  emit(mend_comment_prefix);
+  emit(message.substr(0, room));
+  emit("\n");
+  std::uint64_t lines = 1;
+  while (!text.empty()) {
+    std::size_t size = std::min(room, text.size());
+    // Not inside a character of UTF-8: back to its first byte, if that is
+    // near (a text in another encoding is only cut a little shorter).
+    std::size_t cut = size;
+    while (cut < text.size() && cut > size - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    if (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = size;
+    emit(mend_comment_prefix);
+    emit(text.substr(0, cut));
+    emit("\n");
+    text.remove_prefix(cut);
+    ++lines;
+  }
+  return lines;
+}
 
 // Writes a comment line, noting the first.
 void comment(Mender& mender, std::string_view message, std::string_view text = {}) {
   if (mender.outcome.first_mark == 0) mender.outcome.first_mark = mender.line;
-  mender.line += write_mend_comment(*mender.writer, message, text);
+  mender.line += emit_comment(message, text, [&](std::string_view bytes) { emit(mender, bytes); });
+}
+
+// Writes a pair.
+void emit_pair(Mender& mender, std::string_view original, std::string_view translation) {
+  emit(mender, original);
+  emit(mender, "\n");
+  emit(mender, translation);
+  emit(mender, "\n");
+  mender.line += 2;
+}
+
+// Ends the hold of an original whose translation moved: with that
+// translation, `moved_back`, or, where it did not come, with the original
+// standing in; then what was held after it.
+void release(Mender& mender, const KeptLine* moved_back) {
+  assert(mender.holding);
+  mender.holding = false;
+  auto out = [&](std::string_view bytes) { write_text(*mender.writer, bytes); };
+  if (moved_back != nullptr) {
+    emit_comment(place_words(mender.held_original_line, moved_back->number) +
+                     "the translation of the next text is the one on that line, further on; it is put back here",
+                 {}, out);
+  } else {
+    emit_comment(place_words(mender.held_original_line, mender.held_translation_line) +
+                     std::string(stand_in_words(mender.held_direction)),
+                 {}, out);
+  }
+  out(mender.held_original);
+  out("\n");
+  out(moved_back != nullptr ? moved_back->text : std::string_view(mender.held_original));
+  out("\n");
+  out(mender.held);
+  mender.held.clear();
+  mender.held_original.clear();
+}
+
+// Stops the mending here: nothing more is changed, and the place is marked.
+void stop(Mender& mender, std::uint64_t line, std::string_view why) {
+  mender.stopped = true;
+  mender.has_moved = false;
+  comment(mender, place_words(line, 0) + std::string(why) + "; from the next pair on nothing more is mended");
 }
 
 // Whether the pair of original `pair` is one to check.
@@ -89,22 +182,33 @@ bool is_to_check(Mender& mender, std::uint64_t pair) {
   return false;
 }
 
-// Takes the changes of the plan that hold from the original on `line` on,
-// into `offset`.
+// Takes the changes of the plan that hold from the original on `line` on
+// (the next original), into `offset`.
 void take_changes(Mender& mender, std::uint64_t line, std::int64_t& offset) {
   const MendPlan& plan = *mender.plan;
   if (mender.stopped) return;
-  for (; mender.next_change < plan.count && plan.changes[mender.next_change].from_line <= line; ++mender.next_change) {
+  auto holds = [&](const MendChange& change) {
+    return change.from_line <= line || change.from_pair <= mender.outcome.pairs;
+  };
+  for (; mender.next_change < plan.count && holds(plan.changes[mender.next_change]); ++mender.next_change) {
     const MendChange& change = plan.changes[mender.next_change];
     offset = change.offset;
     mender.direction = change.direction;
     if (change.slip) ++mender.outcome.slips;
   }
-  if (plan.stop_line != 0 && line >= plan.stop_line) {
-    mender.stopped = true;
-    comment(mender, place_words(line, 0) +
-                        "more shifts were found than are kept; from the next pair on nothing more is mended");
-  }
+  if (plan.stop_line != 0 && line >= plan.stop_line) stop(mender, line, "more shifts were found than are kept");
+}
+
+// Whether the change just taken, one text from `before`, is a text moved by
+// at most most_moved_places: the report found it so, and the next change
+// returns to `before` so near.
+bool is_move(const Mender& mender, std::int64_t before, std::uint64_t pair, std::size_t taken) {
+  const MendPlan& plan = *mender.plan;
+  if (mender.stopped || taken == mender.next_change || mender.next_change >= plan.count ||
+      !plan.changes[mender.next_change - 1].moved)
+    return false;
+  const MendChange& back = plan.changes[mender.next_change];
+  return back.offset == before && back.pair <= pair + most_moved_places + 1;
 }
 
 }  // namespace
@@ -131,12 +235,17 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
       bool original_side = finding.direction == Direction::original_extra ||
                            finding.direction == Direction::original_split;
       if (original_side && finding.direction_line > change.from_line) change.from_line = finding.direction_line;
+      if (finding.direction == Direction::translation_missing && finding.direction_line != 0)
+        change.from_line = finding.direction_line;
       if (finding.direction == Direction::translation_joined) change.joined_line = finding.direction_line;
       change.split = finding.split_before;
+      change.moved = finding.moved;
       places = finding.places_that_fit;
       // A shift a text passed over placed has no others.
       if (places != 0) {
         reach = std::max(reach, finding.margin < check_wide_bar ? 2 : finding.margin < check_near_bar ? 1 : 0);
+        // A text moved two places or more may look like two swapped.
+        if (finding.moved) reach = std::max(reach, 1);
       } else {
         reach = 0;
       }
@@ -148,6 +257,14 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
       change.check_from = finding.pair + first >= passed_over_reach ? finding.pair + first - passed_over_reach : 0;
       change.check_to = finding.pair + last - passed_over_reach;
     }
+    // Two texts swapped: the pairs are right again from the second on,
+    // where the report finds them right after it.
+    if (plan.count > 0) {
+      const MendChange& swap = plan.changes[plan.count - 1];
+      if (swap.moved && swap.direction == Direction::none && swap.offset == change.offset + 1 &&
+          change.pair == swap.pair + 2)
+        change.from_pair = swap.pair + 1;
+    }
     // The changes go in the order of the originals.
     if (plan.count > 0) change.from_line = std::max(change.from_line, plan.changes[plan.count - 1].from_line);
     ++plan.count;
@@ -157,25 +274,7 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
 }
 
 std::uint64_t write_mend_comment(FixedFileWriter& writer, std::string_view message, std::string_view text) {
-  constexpr std::size_t room = longest_mend_comment - mend_comment_prefix.size() - 1;
-  write_text(writer, mend_comment_prefix);
-  write_text(writer, message.substr(0, room));
-  write_text(writer, "\n");
-  std::uint64_t lines = 1;
-  while (!text.empty()) {
-    std::size_t size = std::min(room, text.size());
-    // Not inside a character of UTF-8: back to its first byte, if that is
-    // near (a text in another encoding is only cut a little shorter).
-    std::size_t cut = size;
-    while (cut < text.size() && cut > size - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    if (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = size;
-    write_text(writer, mend_comment_prefix);
-    write_text(writer, text.substr(0, cut));
-    write_text(writer, "\n");
-    text.remove_prefix(cut);
-    ++lines;
-  }
-  return lines;
+  return emit_comment(message, text, [&](std::string_view bytes) { write_text(writer, bytes); });
 }
 
 MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileWriter& writer,
@@ -203,12 +302,46 @@ MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileW
       outcome.end = read_failed(original) ? PairingEnd::read_failed : PairingEnd::original_ended;
       break;
     }
+    if (mender.holding && mender.held.size() + mender.held_original.size() > plan.most_held_bytes) {
+      release(mender, nullptr);
+      outcome.stopped_at = mender.line;
+      stop(mender, text->number, "the texts held for a text moved passed the bytes mending holds");
+    }
+    std::int64_t before = offset;
+    std::size_t taken = mender.next_change;  // the first change taken here, if any
     take_changes(mender, text->number, offset);
+    bool changed = taken != mender.next_change;
+    bool returns = changed && mender.next_change == taken + 1;  // one change: maybe the end of a move
+    if (mender.has_moved && changed && !(returns && taken == mender.moved_until && offset == before - 1))
+      mender.has_moved = false;
     std::int64_t wanted = static_cast<std::int64_t>(outcome.pairs) + offset;
-    // The translation texts before the one wanted are left out, whole.
     const KeptLine* partner = nullptr;
+    if (mender.holding && changed) {
+      // The translation of the original held comes where the move ends.
+      partner = peek(translations);
+      bool back = returns && taken == mender.held_until && partner != nullptr &&
+                  static_cast<std::int64_t>(next_translation) + 1 == wanted;
+      release(mender, back ? partner : nullptr);
+      if (back) {
+        ++translations.at;
+        ++next_translation;
+      }
+    }
+    // The translation texts before the one wanted are left out, whole.
     while ((partner = peek(translations)) != nullptr && static_cast<std::int64_t>(next_translation) < wanted) {
-      comment(mender, place_words(text->number, partner->number) + std::string(left_out_words(mender.direction)),
+      if (mender.holding) release(mender, nullptr);
+      bool moved = wanted - static_cast<std::int64_t>(next_translation) == 1 && offset == before + 1 &&
+                   is_move(mender, before, outcome.pairs, taken) && partner->text.size() <= plan.most_held_bytes;
+      if (moved) {
+        mender.has_moved = true;
+        mender.moved.assign(partner->text);
+        mender.moved_line = partner->number;
+        mender.moved_until = mender.next_change;
+      }
+      comment(mender, place_words(text->number, partner->number) +
+                          std::string(moved ? "this translation text looks moved from further on; it is put back "
+                                              "there, and reads:"
+                                            : left_out_words(mender.direction)),
               partner->text);
       ++translations.at;
       ++next_translation;
@@ -218,46 +351,70 @@ MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileW
       outcome.end = read_failed(translation) ? PairingEnd::read_failed : PairingEnd::translation_ran_out;
       break;
     }
+    if (stands_in && mender.holding) release(mender, nullptr);
     bool checked = is_to_check(mender, outcome.pairs);
-    if (stands_in) {
+    if (stands_in && mender.has_moved) {
+      // The translation moved here from further on, put back.
+      comment(mender, place_words(text->number, mender.moved_line) +
+                          "the translation of the next text is the one moved from that line; it is put back here");
+      emit_pair(mender, text->text, mender.moved);
+      mender.has_moved = false;
+    } else if (stands_in && offset == before - 1 && is_move(mender, before, outcome.pairs, taken) &&
+               text->text.size() <= plan.most_held_bytes) {
+      // Its translation may be the text one too many where the pairs are
+      // right again: the original is held until then. Its comment and
+      // pair take the next three lines.
+      mender.holding = true;
+      mender.held_original.assign(text->text);
+      mender.held_original_line = text->number;
+      mender.held_translation_line = partner != nullptr ? partner->number : 0;
+      mender.held_direction = mender.direction;
+      mender.held_until = mender.next_change;
+      if (outcome.first_mark == 0) outcome.first_mark = mender.line;
+      mender.line += 3;
+    } else if (stands_in) {
       comment(mender, place_words(text->number, partner != nullptr ? partner->number : 0) +
                           std::string(stand_in_words(mender.direction)));
-      partner = text;
+      emit_pair(mender, text->text, text->text);
     } else {
       const MendChange* next = mender.next_change < plan.count ? &plan.changes[mender.next_change] : nullptr;
       if (next != nullptr && next->split && next->pair == outcome.pairs + 1 && !mender.stopped) {
         // The halves of a translation split over two lines, joined.
         comment(mender, place_words(text->number, partner->number) +
                             "the next translation looks split over two lines; its halves are joined with a space");
-        write_text(writer, text->text);
-        write_text(writer, "\n");
-        write_text(writer, partner->text);
+        emit(mender, text->text);
+        emit(mender, "\n");
+        emit(mender, partner->text);
         ++translations.at;
         ++next_translation;
         if (const KeptLine* half = peek(translations)) {
-          write_text(writer, " ");
-          write_text(writer, half->text);
+          emit(mender, " ");
+          emit(mender, half->text);
           ++translations.at;
           ++next_translation;
         }
-        write_text(writer, "\n");
-        partner = nullptr;
-      } else if (next != nullptr && next->joined_line == partner->number) {
-        comment(mender, place_words(text->number, partner->number) +
-                            "the next translation looks like two texts joined; it is paired with the first of "
-                            "their originals");
-      } else if (checked) {
-        comment(mender, place_words(text->number, partner->number) +
-                            "a change nearby fits about as well here; check this pair");
-        ++outcome.checks;
-      }
-      if (partner != nullptr) {
+        emit(mender, "\n");
+        mender.line += 2;
+      } else {
+        if (next != nullptr && next->joined_line == partner->number) {
+          comment(mender, place_words(text->number, partner->number) +
+                              "the next translation looks like two texts joined; it is paired with the first of "
+                              "their originals");
+        } else if (checked) {
+          comment(mender, place_words(text->number, partner->number) +
+                              "a change nearby fits about as well here; check this pair");
+          ++outcome.checks;
+        }
+        if (mender.holding) {
+          emit_pair(mender, text->text, partner->text);
+        } else {
+          write_pairs(writer, text, partner, 1);  // the common case, the quick way
+          mender.line += 2;
+        }
         ++translations.at;
         ++next_translation;
       }
     }
-    if (partner != nullptr) write_pairs(writer, text, partner, 1);
-    mender.line += 2;
     ++originals.at;
     ++outcome.pairs;
     if (is_end_marker(text->text)) {
@@ -265,6 +422,7 @@ MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileW
       break;
     }
   }
+  if (mender.holding) release(mender, nullptr);
   hand_back(originals);
   hand_back(translations);
   return outcome;

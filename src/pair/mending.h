@@ -47,10 +47,20 @@ constexpr std::size_t longest_mend_comment = 897;
 constexpr float check_near_bar = 6;
 constexpr float check_wide_bar = 2;
 
+// The most places a text may have moved for the mending to put it back:
+// the original whose translation moved on is held, with the pairs after it,
+// until that translation comes; one moved back is copied until its
+// original comes.
+constexpr std::uint64_t most_moved_places = 16;
+
+// The most bytes the mending holds for a text moved: past them it stops.
+constexpr std::size_t most_mend_held_bytes = std::size_t{8} << 20;
+
 // One change of the plan: from the original text on line `from_line` on,
 // original i pairs with translation i + `offset`.
 struct MendChange {
   std::uint64_t from_line = 0;
+  std::uint64_t from_pair = UINT64_MAX;  // or from original `from_pair` (by index) on, where that comes first
   std::int64_t offset = 0;
   bool slip = false;             // a shift the report names (a return to the pairs as written is none)
   Direction direction = Direction::none;  // what the report says happened there
@@ -60,6 +70,7 @@ struct MendChange {
   // before, split over two lines: the two are joined with a space, as the
   // translation of the original before pair `pair`.
   bool split = false;
+  bool moved = false;  // a text moved, or two swapped: the next change puts the pairs right again
   // The originals (by index) whose pairs are marked to check, first to
   // last; none when check_from > check_to.
   std::uint64_t check_from = UINT64_MAX, check_to = 0;
@@ -76,6 +87,7 @@ struct MendPlan {
   // The most originals to pair: as many as the first pass paired before a
   // read failed, so that both passes end at the same text.
   std::uint64_t most_originals = UINT64_MAX;
+  std::size_t most_held_bytes = most_mend_held_bytes;  // the bytes held for a text moved, at most
 };
 
 // The plan for the findings a run noted (`shifts_found` of them shifts,
@@ -89,6 +101,9 @@ struct MendOutcome {
   std::uint64_t slips = 0;       // shifts mended
   std::uint64_t checks = 0;      // pairs marked to check
   std::uint64_t first_mark = 0;  // the output's line of the first comment line written; 0 for none
+  // The output's line where the mending stopped because what it held for a
+  // text moved passed most_held_bytes; 0 when it did not.
+  std::uint64_t stopped_at = 0;
 };
 
 // Pairs the kept lines of both inputs into `writer`, after its header line,

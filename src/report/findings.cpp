@@ -21,6 +21,7 @@ void take_placement(const PairReport& report, Finding& finding, const Placement&
   finding.direction = placement.direction;
   finding.direction_line = finding.candidate_lines[0];
   finding.margin = placement.margin;
+  finding.moved = placement.back_pair > placement.pair;
   finding.candidate_count = count;
 }
 

@@ -81,6 +81,9 @@ struct Finding {
   // How much better the aligner found its place to fit than any other; 0
   // where it did not place it.
   float margin = 0;
+  // The aligner found a text moved a few places, or two swapped: the pairs
+  // are right again at the finding after this one.
+  bool moved = false;
   // For a translation text one too many: it and the translation before it
   // fit that pair's original better joined, as the halves of a text split
   // over two lines.

@@ -157,6 +157,12 @@ std::string mended_line(std::string_view fixed, std::uint64_t line, std::uint64_
                         " marked to check");
 }
 
+std::string mending_stopped_line(std::string_view fixed, std::uint64_t line, std::size_t most) {
+  return diagnostic(fixed, line, "warning",
+                    "mending stopped here: the texts after a text moved passed the " + std::to_string(most >> 20) +
+                        " MiB it holds; the pairs after are as the offset reached has them");
+}
+
 std::string nothing_mended_line(std::string_view fixed) {
   return diagnostic(fixed, 0, "note", "no slip was found to mend");
 }

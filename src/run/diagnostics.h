@@ -13,6 +13,7 @@
 #ifndef LINEMEND_DIAGNOSTICS_H_
 #define LINEMEND_DIAGNOSTICS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -91,6 +92,10 @@ std::string passed_over_line(std::string_view file, std::uint64_t line, char fir
 // A mending run put `slips` shifts right in the fixed file `fixed` and marked
 // `checks` pairs to check; `line` is the fixed file's line of the first mark.
 std::string mended_line(std::string_view fixed, std::uint64_t line, std::uint64_t slips, std::uint64_t checks);
+
+// A mending run stopped at line `line` of the fixed file `fixed`: what it
+// held for a text moved passed `most` bytes.
+std::string mending_stopped_line(std::string_view fixed, std::uint64_t line, std::size_t most);
 
 // A mending run found no shift to put right.
 std::string nothing_mended_line(std::string_view fixed);

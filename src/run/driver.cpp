@@ -321,6 +321,8 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
       print_report(console, arguments, original_utf16, translation_utf16, *report, outcome, leftover);
   if (mended) {
     const MendOutcome& mend = mended->outcome;
+    if (mend.stopped_at != 0)
+      print_error_line(console, mending_stopped_line(arguments.output, mend.stopped_at, most_mend_held_bytes));
     print_error_line(console, mend.slips > 0 ? mended_line(arguments.output, mend.first_mark, mend.slips, mend.checks)
                                              : nothing_mended_line(arguments.output));
   }

@@ -133,12 +133,22 @@ TEST_F(MendingTest, ThePlanFollowsTheFindings) {
   EXPECT_EQ(plan_mending(noted, most_shift_findings + 1).stop_line, 70u);
 }
 
+// A change of a plan: from the original on line `line` on, `offset`.
+MendChange change_at(std::uint64_t line, std::int64_t offset, bool slip, Direction direction) {
+  MendChange change;
+  change.from_line = line;
+  change.offset = offset;
+  change.slip = slip;
+  change.direction = direction;
+  return change;
+}
+
 TEST_F(MendingTest, TheSecondPassStandsInLeavesOutAndEnds) {
   const std::string original = "A\nB\nC\nD\n", translation = "a\nc\nx\nd\n";
   MendPlan plan;
   // B's translation is lost; x is one too many.
-  plan.changes[plan.count++] = MendChange{2, -1, true, Direction::translation_missing};
-  plan.changes[plan.count++] = MendChange{4, 0, false, Direction::none};
+  plan.changes[plan.count++] = change_at(2, -1, true, Direction::translation_missing);
+  plan.changes[plan.count++] = change_at(4, 0, false, Direction::none);
   MendOutcome outcome;
   EXPECT_EQ(mended(original, translation, plan, outcome),
             "A\na\n"
@@ -156,7 +166,7 @@ TEST_F(MendingTest, TheSecondPassStandsInLeavesOutAndEnds) {
   // A text left out that looks like the second half of the one before is
   // joined to it.
   plan = MendPlan{};
-  MendChange split{2, 1, true, Direction::translation_extra};
+  MendChange split = change_at(2, 1, true, Direction::translation_extra);
   split.pair = 1;
   split.split = true;
   plan.changes[plan.count++] = split;
@@ -165,6 +175,53 @@ TEST_F(MendingTest, TheSecondPassStandsInLeavesOutAndEnds) {
             "halves are joined with a space\n"
             "Open the valve and wait\nVentil öffnen und warten\nB\nb\n");
   EXPECT_EQ(outcome.slips, 1u);
+  // A text moved further on is put back: its original waits for it.
+  plan = MendPlan{};
+  MendChange away = change_at(2, -1, true, Direction::translation_missing);
+  away.pair = 1;
+  away.moved = true;
+  plan.changes[plan.count++] = away;
+  MendChange back = change_at(5, 0, false, Direction::none);
+  back.pair = 4;
+  plan.changes[plan.count++] = back;
+  const std::string moved_original = "A\nB\nC\nD\nE\nF\n", moved_translation = "a\nc\nd\nb\ne\nf\n";
+  EXPECT_EQ(mended(moved_original, moved_translation, plan, outcome),
+            "A\na\n"
+            "// linemend: original line 2, translation line 4: the translation of the next text is the one on that "
+            "line, further on; it is put back here\n"
+            "B\nb\nC\nc\nD\nd\nE\ne\nF\nf\n");
+  EXPECT_EQ(outcome.first_mark, 4u);
+  EXPECT_EQ(outcome.stopped_at, 0u);
+  // Past the bytes it may hold, the mending stands the original in and
+  // stops there: the offset reached stays, and nothing more is changed.
+  plan.most_held_bytes = 3;
+  EXPECT_EQ(mended(moved_original, moved_translation, plan, outcome),
+            "A\na\n"
+            "// linemend: original line 2, translation line 2: the translation of the next text looks missing; the "
+            "original stands in\n"
+            "B\nB\nC\nc\n"
+            "// linemend: original line 4: the texts held for a text moved passed the bytes mending holds; from the "
+            "next pair on nothing more is mended\n"
+            "D\nd\nE\nb\nF\ne\n");
+  EXPECT_EQ(outcome.stopped_at, 9u);
+  // Two texts swapped: one copied until its original comes.
+  plan = MendPlan{};
+  MendChange swap = change_at(2, 1, true, Direction::none);
+  swap.pair = 1;
+  swap.moved = true;
+  plan.changes[plan.count++] = swap;
+  MendChange right = change_at(3, 0, false, Direction::none);
+  right.from_pair = 2;
+  plan.changes[plan.count++] = right;
+  EXPECT_EQ(mended("A\nB\nC\nD\n", "a\nc\nb\nd\n", plan, outcome),
+            "A\na\n"
+            "// linemend: original line 2, translation line 2: this translation text looks moved from further on; it "
+            "is put back there, and reads:\n"
+            "// linemend: c\n"
+            "B\nb\n"
+            "// linemend: original line 3, translation line 2: the translation of the next text is the one moved "
+            "from that line; it is put back here\n"
+            "C\nc\nD\nd\n");
   // An end marker ends the mending after its pair; the translation running
   // out ends it before the original that has none.
   EXPECT_EQ(mended("A\n!!! end\nB\n", "a\nb\nc\n", MendPlan{}, outcome), "A\na\n!!! end\nb\n");
