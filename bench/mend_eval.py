@@ -65,15 +65,7 @@ def slip(rng, kind, entries, k):
         first, second = entries[k], entries[k + 1]
         entries[k:k + 2] = [Entry(first.text + b" " + second.text, first.owner, "joined")]
     elif kind == "split":
-        text = entries[k].text
-        middle = max(1, len(text) // 2)
-        space = text.find(b" ", middle)
-        cut = space if space > 0 else middle
-        while 0 < cut < len(text) and text[cut] & 0xC0 == 0x80:
-            cut += 1
-        first, second = text[:cut], text[cut:].lstrip(b" ")
-        if not second or report_eval.passed_over(second):
-            second = b"x" + second
+        first, second = report_eval.split_text(entries[k].text)
         entries[k:k + 1] = [Entry(first, entries[k].owner, "split"), Entry(second, None)]
     elif kind == "passed-over":
         entries[k] = Entry(b"\t" + entries[k].text, None, "passed-over")

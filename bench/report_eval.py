@@ -308,6 +308,20 @@ def lay_out(texts, comment_every, empty_every, note_every=0):
     return b"\r\n".join(out) + b"\r\n", lines
 
 
+def split_text(text):
+    """A text split over two lines as an editor splits it: at the first
+    space past its middle (or the middle), between characters."""
+    middle = max(1, len(text) // 2)
+    space = text.find(b" ", middle)
+    cut = space if space > 0 else middle
+    while 0 < cut < len(text) and text[cut] & 0xC0 == 0x80:
+        cut += 1
+    first, second = text[:cut], text[cut:].lstrip(b" ")
+    if not second or passed_over(second):
+        second = b"x" + second
+    return first, second
+
+
 def slip(rng, kind, translations, top=False, end=False):
     """Makes the slip in a copy; yields it and the first wrong pair (0-based)."""
     t = list(translations)
@@ -333,17 +347,7 @@ def slip(rng, kind, translations, top=False, end=False):
         t[k:k + 2] = [t[k] + b" " + t[k + 1]]
         return t, k
     if kind == "split":
-        text = t[k]
-        middle = max(1, len(text) // 2)
-        space = text.find(b" ", middle)
-        cut = space if space > 0 else middle
-        # An editor splits between characters, not inside one.
-        while 0 < cut < len(text) and text[cut] & 0xC0 == 0x80:
-            cut += 1
-        first, second = text[:cut], text[cut:].lstrip(b" ")
-        if not second or passed_over(second):
-            second = b"x" + second
-        t[k:k + 1] = [first, second]
+        t[k:k + 1] = list(split_text(t[k]))
         return t, k + 1
     if kind == "passed-over":
         t[k] = b"\t" + t[k]

@@ -103,6 +103,18 @@ class MendRun : public LinemendRun {
     EXPECT_TRUE(result.err.ends_with(console(mended(first_mark, slip_count, checks)))) << result.err;
   }
 
+  // Runs --mend on the files of `original` and `translation` (in `files`)
+  // and reads fixed.txt back, which must hold a pair for every original.
+  std::vector<WrittenPair> mend_and_read(const std::vector<std::string>& original,
+                                         const std::vector<std::string>& translation, TranslationFiles& files) {
+    files = translation_files(original, translation);
+    run_mend(files);
+    std::size_t first_mark = 0;
+    std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
+    EXPECT_EQ(pairs.size(), original.size());
+    return pairs;
+  }
+
   RunResult run_mend(const TranslationFiles& files) {
     write("o.txt", files.original_bytes);
     write("t.txt", files.translation_bytes);
@@ -134,10 +146,8 @@ TEST_F(MendRun, WhatEachChangeDoesIsSaidBeforeItsPair) {
   std::string doubled = translation[62];
   test::make_slip(original, translation, Slip::translation_doubled, 62);
   test::make_slip(original, translation, Slip::translation_lost, 30);
-  TranslationFiles files = translation_files(original, translation);
-  run_mend(files);
-  std::size_t first_mark = 0;
-  std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
+  TranslationFiles files;
+  std::vector<WrittenPair> pairs = mend_and_read(original, translation, files);
   ASSERT_EQ(pairs.size(), original.size());
   // The original stands in for the translation lost, near it (a text of
   // the fixture is much like the next), and says where.
@@ -198,10 +208,8 @@ TEST_F(MendRun, ALongTextLeftOutGoesOnSeveralCommentLines) {
   original.insert(original.begin() + 50, long_original);
   translation.insert(translation.begin() + 50, long_translation);
   test::make_slip(original, translation, Slip::translation_doubled, 50);
-  TranslationFiles files = translation_files(original, translation);
-  run_mend(files);
-  std::size_t first_mark = 0;
-  std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
+  TranslationFiles files;
+  std::vector<WrittenPair> pairs = mend_and_read(original, translation, files);
   ASSERT_EQ(pairs.size(), original.size());
   std::string joined;
   bool cut_inside_a_character = false;

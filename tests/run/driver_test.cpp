@@ -41,13 +41,13 @@ TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
     SCOPED_TRACE(testing::PrintToString(arguments));
     RunResult result = run(arguments);
     EXPECT_TRUE(result.out.starts_with(console(usage_message + "\n"))) << result.out;
-    for (const char* part : {"fixed.txt", "--version", "Exit status: 0", "man linemend"})
+    for (const char* part : {"fixed.txt", "--mend", "--version", "Exit status: 0", "man linemend"})
       EXPECT_NE(result.out.find(part), std::string::npos) << part;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
-  expect_run(run({"--version"}), console("linemend 1.6.0\n"), "", 0, precious);
-  expect_run(run({"-o", "y.txt", "--version", "x.txt"}), console("linemend 1.6.0\n"), "", 0, precious);
+  expect_run(run({"--version"}), console("linemend 1.7.0\n"), "", 0, precious);
+  expect_run(run({"-o", "y.txt", "--version", "x.txt"}), console("linemend 1.7.0\n"), "", 0, precious);
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"x.txt"}, {"-v"}}) {
     SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
     expect_run(run(arguments), console(usage_message), "", 2, precious);
