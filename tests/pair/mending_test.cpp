@@ -204,6 +204,23 @@ TEST_F(MendingTest, TheSecondPassStandsInLeavesOutAndEnds) {
             "next pair on nothing more is mended\n"
             "D\nd\nE\nb\nF\ne\n");
   EXPECT_EQ(outcome.stopped_at, 9u);
+  // Where the files end before the moved translation comes, the original
+  // held stands in, and what came after it follows: nothing held is lost.
+  plan.most_held_bytes = most_mend_held_bytes;
+  plan.changes[1].from_line = 99;
+  plan.changes[1].pair = 9;
+  EXPECT_EQ(mended("A\nB\nC\n", "a\nc\n", plan, outcome),
+            "A\na\n"
+            "// linemend: original line 2, translation line 2: the translation of the next text looks missing; the "
+            "original stands in\n"
+            "B\nB\nC\nc\n");
+  EXPECT_EQ(outcome.end, PairingEnd::original_ended);
+  EXPECT_EQ(mended("A\nB\nC\nD\n", "a\nc\n", plan, outcome),
+            "A\na\n"
+            "// linemend: original line 2, translation line 2: the translation of the next text looks missing; the "
+            "original stands in\n"
+            "B\nB\nC\nc\n");
+  EXPECT_EQ(outcome.end, PairingEnd::translation_ran_out);
   // Two texts swapped: one copied until its original comes.
   plan = MendPlan{};
   MendChange swap = change_at(2, 1, true, Direction::none);
