@@ -124,17 +124,17 @@ def run(linemend, folder, originals, entries, mend=True):
 
 
 def judge(originals, translations, entries, pairs):
-    """(wrong pairs unmarked, wrong pairs marked, pairs marked) of `pairs`."""
+    """(wrong pairs unmarked, wrong pairs marked, pairs marked, the originals of the unmarked) of `pairs`."""
     expected = {}
     for entry in entries:
         if entry.owner is not None and entry.how != "passed-over":
             expected[entry.owner] = entry
     unmarked = marked_wrong = marks = 0
-    judge.unmarked_at = []
+    unmarked_at = []
     for i, original in enumerate(originals):
         if i >= len(pairs):
             unmarked += 1
-            judge.unmarked_at.append(i)
+            unmarked_at.append(i)
             continue
         text, translation, marked = pairs[i]
         marks += marked
@@ -154,8 +154,8 @@ def judge(originals, translations, entries, pairs):
                 marked_wrong += 1
             else:
                 unmarked += 1
-                judge.unmarked_at.append(i)
-    return unmarked, marked_wrong, marks
+                unmarked_at.append(i)
+    return unmarked, marked_wrong, marks, unmarked_at
 
 
 def as_written(originals, translations, entries):
@@ -206,10 +206,10 @@ def main():
             made.append((slip_place(r, args.place, len(entries), kind), kind))
             slip(r, kind, entries, made[-1][0])
         fixed, err = run(linemend, os.path.join(top, "f%d" % index), originals, entries)
-        unmarked, marked_wrong, marks = judge(originals, translations, entries, read_fixed(fixed))
+        unmarked, marked_wrong, marks, wrong_at = judge(originals, translations, entries, read_fixed(fixed))
         with open(fixed, "rb") as f:
             put_back = b"it is put back here" in f.read()
-        wrong_at = judge.unmarked_at[:6]
+        wrong_at = wrong_at[:6]
         before = as_written(originals, translations, entries)
         shutil.rmtree(os.path.dirname(fixed), ignore_errors=True)
         return kind, path, unmarked, marked_wrong, marks, before, slips, (sorted(made), wrong_at, err, put_back)

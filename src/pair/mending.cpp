@@ -227,6 +227,7 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
     // them; a return to the pairs as written has its own alone.
     std::uint64_t places = own_place_only;
     int reach = lost || finding.kind == FindingKind::aligned_again ? 1 : 0;
+    int stand_in_at = 0;  // where the original stands in, from the pair, where the report names another
     if (finding.kind == FindingKind::shift) {
       change.slip = true;
       change.direction = finding.direction;
@@ -235,8 +236,13 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
       bool original_side = finding.direction == Direction::original_extra ||
                            finding.direction == Direction::original_split;
       if (original_side && finding.direction_line > change.from_line) change.from_line = finding.direction_line;
-      if (finding.direction == Direction::translation_missing && finding.direction_line != 0)
+      if (finding.direction == Direction::translation_missing && finding.direction_line != 0) {
         change.from_line = finding.direction_line;
+        // The pairs to check are those around it.
+        const std::uint64_t* lines = finding.lines_near[finding.lost_on_original ? 0 : 1];
+        for (std::size_t k = 0; k < places_near; ++k)
+          if (lines[k] == finding.direction_line) stand_in_at = static_cast<int>(k) - static_cast<int>(passed_over_reach);
+      }
       if (finding.direction == Direction::translation_joined) change.joined_line = finding.direction_line;
       change.split = finding.split_before;
       change.moved = finding.moved;
@@ -250,7 +256,16 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
         reach = 0;
       }
     }
-    for (int r = -reach; r <= reach; ++r) places |= std::uint64_t{1} << (static_cast<int>(passed_over_reach) + r);
+    int reach_after = lost && finding.margin < check_near_bar ? std::max(reach, 2) : reach;
+    for (int r = -reach; r <= reach_after; ++r) {
+      int bit = static_cast<int>(passed_over_reach) + stand_in_at + r;
+      if (bit >= 0 && bit < static_cast<int>(places_near)) places |= std::uint64_t{1} << bit;
+    }
+    // Before a text one too many that is no copy of the one before, the
+    // pair before may hold the first half of a text split.
+    bool may_be_split = finding.kind == FindingKind::shift && finding.offset > finding.old_offset &&
+                        !finding.same_as_before && !finding.split_before;
+    if (may_be_split && places != 0) places |= own_place_only >> 1;
     if (std::popcount(places) > 1) {
       std::uint64_t first = static_cast<std::uint64_t>(std::countr_zero(places));
       std::uint64_t last = static_cast<std::uint64_t>(63 - std::countl_zero(places));

@@ -130,8 +130,9 @@ void keep_finding(PairReport& report, const Finding& finding) {
   if (kept.direction == Direction::translation_extra && kept.pair > 0) {
     std::int64_t i = static_cast<std::int64_t>(kept.pair) - 1, j = i + kept.old_offset;
     float joined = joined_score(report, i, j, true);
-    kept.split_before = joined > missing_score && !same_text(report.translation, j, j + 1) &&
-                        joined > whole_score(report, i, j) + split_margin;
+    kept.same_as_before = same_text(report.translation, j, j + 1);
+    kept.split_before =
+        joined > missing_score && !kept.same_as_before && joined > whole_score(report, i, j) + split_margin;
   }
 }
 

@@ -88,6 +88,9 @@ struct Finding {
   // fit that pair's original better joined, as the halves of a text split
   // over two lines.
   bool split_before = false;
+  // For a translation text one too many: it is the same as the one before
+  // (a text written twice), so the pair before is right.
+  bool same_as_before = false;
   // For a shift kept: what the report says of it at each place that fits,
   // either way (places[k] for bit k), and the lines of the texts
   // passed_over_reach either way of its place in the file that lost a text

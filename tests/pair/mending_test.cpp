@@ -112,6 +112,7 @@ TEST_F(MendingTest, ThePlanFollowsTheFindings) {
   noted.findings[noted.count++] = doubled;
   Finding sure = shift_at(40, -2, -1, Direction::translation_extra);
   sure.places_that_fit = own_place_only;
+  sure.same_as_before = true;  // a text written twice
   noted.findings[noted.count++] = sure;
   noted.findings[noted.count++] = shift_at(60, -1, 0, Direction::none);
   MendPlan plan = plan_mending(noted, 3);
@@ -123,7 +124,12 @@ TEST_F(MendingTest, ThePlanFollowsTheFindings) {
   EXPECT_EQ(plan.changes[0].check_from, 4u);
   EXPECT_EQ(plan.changes[0].check_to, 6u);
   EXPECT_EQ(plan.changes[1].from_line, 32u);
-  EXPECT_GT(plan.changes[2].check_from, plan.changes[2].check_to) << "a sure place of a text one too many";
+  EXPECT_GT(plan.changes[2].check_from, plan.changes[2].check_to) << "a sure place of a text written twice";
+  // One too many that is no copy: the pair before may be half of a split.
+  noted.findings[2].same_as_before = false;
+  EXPECT_EQ(plan_mending(noted, 3).changes[2].check_from, 39u);
+  EXPECT_EQ(plan_mending(noted, 3).changes[2].check_to, 40u);
+  noted.findings[2].same_as_before = true;
   EXPECT_FALSE(plan.changes[3].slip);
   EXPECT_EQ(plan.changes[3].offset, 0);
   EXPECT_EQ(plan.changes[3].check_from, 59u) << "a return to the pairs as written has no margin";
