@@ -259,7 +259,7 @@ def main():
                                      100.0 * worse / len(mine), marks))
         if args.v:
             for _, path, u, m, _, b, _, (made, wrong_at, err, _) in mine:
-                if u:
+                if u and (args.v < 3 or u > b):
                     print("      %s: %d unmarked wrong, %d marked wrong, %d as written; slips %s, unmarked at %s" %
                           (path, u, m, b, made, wrong_at))
                     if args.v > 1:
