@@ -9,8 +9,9 @@
 // (mend_lines) pairs original i with translation i + offset: where the
 // translation is ahead, the texts in between are left out, each kept whole in
 // comment lines; where it is behind, the original stands in as its own
-// translation. Nothing is held beyond the current batch of each file, so the
-// memory stays what a run's is.
+// translation. Nothing is held beyond the current batch of each file but
+// for a text moved (most_mend_held_bytes at most), so the memory stays what
+// a run's is.
 #ifndef LINEMEND_MENDING_H_
 #define LINEMEND_MENDING_H_
 
