@@ -42,11 +42,12 @@ constexpr std::size_t longest_mend_comment = 897;
 // translation text lost they are marked whatever the margin: a text lost
 // beside a short one fits two joined nearly as well, and the pair before or
 // after the text standing in may be the joined one. On the catalogs, one
-// slip a file: the margin bars 4 and 1 left 3.5% of deletions with an
-// unmarked wrong pair, 6 and 2 2.5%, 12 and 4 1.5%, at 3.5, 4.1 and 4.7
-// marked pairs a slip.
+// slip a file, sorted: the bars 6 and 2 left 2.3% of deletions and 3.3% of
+// splits with an unmarked wrong pair, 6 and 3 2.0% and 2.3%, 10 and 3 the
+// same at 0.1 to 0.3 more marked pairs a slip; 8 and 2 no better than 6
+// and 2.
 constexpr float check_near_bar = 6;
-constexpr float check_wide_bar = 2;
+constexpr float check_wide_bar = 3;
 
 // The most places a text may have moved for the mending to put it back:
 // the original whose translation moved on is held, with the pairs after it,
