@@ -299,7 +299,26 @@ bool has_cr_line_ends(const LineSource& source) {
   return source.data_ended && !source.line_feed_seen && source.cr_before_more;
 }
 
-std::size_t read_kept_lines(LineSource& source, KeptLine* lines, std::size_t most) {
+namespace {
+
+// Adds the lines not yet in the digest to it: a line handed back and out
+// again counts once. Each line's number and length, not its bytes: what the
+// pairs stand on, at no cost to speak of.
+void add_to_digest(TextDigest& digest, const KeptLine* lines, std::size_t count) {
+  constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15u;  // 2^64 over the golden ratio, odd
+  for (std::size_t k = 0; k < count; ++k) {
+    if (lines[k].number <= digest.through) continue;
+    // A sum of a mix of each line's number and length: no line waits for
+    // the one before.
+    std::uint64_t mixed = (lines[k].number * multiplier ^ lines[k].text.size()) * multiplier;
+    digest.hash += mixed ^ mixed >> 29;
+    digest.through = lines[k].number;
+    ++digest.lines;
+  }
+}
+
+// The next kept lines, as read_kept_lines yields them.
+std::size_t take_kept_lines(LineSource& source, KeptLine* lines, std::size_t most) {
   for (;;) {
     std::size_t count = take_whole_lines(source, lines, most);
     if (count > 0) return count;
@@ -312,6 +331,14 @@ std::size_t read_kept_lines(LineSource& source, KeptLine* lines, std::size_t mos
         break;
     }
   }
+}
+
+}  // namespace
+
+std::size_t read_kept_lines(LineSource& source, KeptLine* lines, std::size_t most) {
+  std::size_t count = take_kept_lines(source, lines, most);
+  if (source.digesting) add_to_digest(source.digest, lines, count);
+  return count;
 }
 
 std::optional<KeptLine> read_kept_line(LineSource& source) {

@@ -28,6 +28,17 @@ constexpr std::size_t console_block_size = 4096;
 // holds and reads ahead of its findings.
 constexpr std::size_t passed_over_kept = 1024;
 
+// Where a file's kept lines were, in brief: how many, and a hash of their
+// numbers and lengths, each line once, in order. Two reads of one file that
+// yield lines at the same places have the same digest; a line added,
+// removed or made longer or shorter changes it.
+struct TextDigest {
+  std::uint64_t lines = 0;
+  std::uint64_t hash = 0;
+  std::uint64_t through = 0;  // the number of the last line in it
+  bool operator==(const TextDigest&) const = default;
+};
+
 // One input file open for reading, with a buffer that holds the bytes read
 // ahead and grows only to hold the longest kept line. The line ends of the
 // last read are found all at once, as a bit mask, and handed out from there.
@@ -59,11 +70,17 @@ struct LineSource {
   PassedOverText passed_over[passed_over_kept];  // the latest, by passed_over_count % passed_over_kept
   std::size_t passed_over_count = 0;             // passed-over texts remembered so far
   std::uint64_t last_kept_number = 0;            // the number of the last kept line handed out
+  bool digesting = false;                        // a digest of the kept lines is kept
+  TextDigest digest;                             // of the kept lines handed out, each once
 };
 
 // Opens `path` for reading; false, with `error` set, when it cannot be
 // opened or is a folder.
 bool open(LineSource& source, const std::string& path, std::size_t block_size = default_block_size);
+
+// Keeps a digest of the kept lines `source` hands out from now on, in
+// source.digest: a run that reads a file twice checks that it read the same.
+inline void keep_digest(LineSource& source) { source.digesting = true; }
 
 // Whether a read has met the end of the data.
 bool at_end(const LineSource& source);

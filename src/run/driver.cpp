@@ -173,17 +173,27 @@ MendPlan mend_plan(const PairReport& report, const PairingOutcome& outcome, bool
 struct MendedInputs {
   MendOutcome outcome;
   SystemError original_error = no_error, translation_error = no_error;
+  const std::string* changed = nullptr;  // an input whose lines were not those of the first pass
 };
+
+// Whether `second` read other lines than `first` did, as far as both read:
+// the whole file, or for the translation after an end marker, none to tell.
+bool read_other_lines(const LineSource& first, const LineSource& second) {
+  return at_end(first) && at_end(second) && !(first.digest == second.digest);
+}
 
 // The second pass of a mending run: both inputs opened again and paired into
 // `writer` as `plan` says. `outcome` and `leftover` become what the output
 // holds and lacks.
 MendedInputs mend_inputs(const Arguments& arguments, FixedFileWriter& writer, const MendPlan& plan,
-                         PairingOutcome& outcome, std::optional<Leftover>& leftover) {
+                         PairingOutcome& outcome, std::optional<Leftover>& leftover,
+                         const LineSource& first_original, const LineSource& first_translation) {
   MendedInputs mended;
   LineSource original, translation;
   bool opened = open(original, arguments.original) && open(translation, arguments.translation);
   if (opened) {
+    keep_digest(original);
+    keep_digest(translation);
     write_header(writer);
     mended.outcome = mend_lines(original, translation, writer, plan);
     outcome.pairs = mended.outcome.pairs;
@@ -192,6 +202,14 @@ MendedInputs mend_inputs(const Arguments& arguments, FixedFileWriter& writer, co
   }
   mended.original_error = original.error;
   mended.translation_error = translation.error;
+  // A file saved again between the two passes: the plan is of other lines.
+  if (mended.original_error == no_error && mended.translation_error == no_error) {
+    if (read_other_lines(first_original, original)) {
+      mended.changed = &arguments.original;
+    } else if (read_other_lines(first_translation, translation)) {
+      mended.changed = &arguments.translation;
+    }
+  }
   SystemError original_closed = close(original), translation_closed = close(translation);
   if (mended.original_error == no_error) mended.original_error = original_closed;
   if (mended.translation_error == no_error) mended.translation_error = translation_closed;
@@ -223,8 +241,11 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
     }
     return Ending();
   }
-  // A mending run reads both inputs twice: a pipe or a device cannot be.
+  // A mending run reads both inputs twice: a pipe or a device cannot be,
+  // and a file must read the same both times.
   if (arguments.mend) {
+    keep_digest(original);
+    keep_digest(translation);
     for (auto [source, path] :
          {std::pair{&original, &arguments.original}, {&translation, &arguments.translation}}) {
       if (source->regular_file) continue;
@@ -270,15 +291,16 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
   std::optional<MendedInputs> mended;
   if (mending && !cr_alone) {
     mended = mend_inputs(arguments, writer, mend_plan(*report, outcome, original_utf16 || translation_utf16),
-                         outcome, leftover);
+                         outcome, leftover, original, translation);
     if (original_error == no_error) original_error = mended->original_error;
     if (translation_error == no_error) translation_error = mended->translation_error;
   }
 
+  const std::string* changed = mended ? mended->changed : nullptr;
   SystemError write_error = no_error, put_error = no_error;
   if (!checking) {
     write_error = close(writer);
-    if (write_error != no_error || cr_alone) {
+    if (write_error != no_error || cr_alone || changed) {
       discard(writer);
     } else {
       put_error = put_in_place(writer);
@@ -305,6 +327,10 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
                                     leftover->original, leftover->first_line, outcome.pairs, leftover->texts,
                                     counted_into(arguments)));
     return Ending{exit_failed, !checking && !cr_alone};
+  }
+  if (changed) {
+    print(console, "\nError: '" + *changed + "' changed while it was read. Run again once it is saved.\n");
+    return Ending();
   }
   if (cr_alone) {
     if (checking) {

@@ -280,6 +280,47 @@ TEST(LineSourceTest, EndOfFileIsSetByTheReadAfterTheLastLine) {
   }
 }
 
+// The digest of the kept lines tells two reads of one file apart from reads
+// of files whose kept lines are elsewhere or of other lengths, at any block
+// size and however the lines are taken; a line handed back and taken again
+// counts once.
+TEST(LineSourceTest, TheDigestOfTheKeptLinesTellsAChangedFile) {
+  TempDir dir;
+  const std::string text = "// head\r\nOpen File\r\n\r\nSave the document before closing?\r\nQuit\r\n";
+  auto digest_of = [&](const std::string& bytes, std::size_t block_size, bool hand_back) {
+    write_test_file(dir.path("input.txt"), bytes);
+    LineSource source;
+    EXPECT_TRUE(open(source, dir.path("input.txt"), block_size));
+    keep_digest(source);
+    KeptLine lines[2];
+    if (hand_back && read_kept_lines(source, lines, 2) == 2) unread_lines_from(source, lines[0]);
+    while (read_kept_lines(source, lines, 1) > 0) {
+    }
+    TextDigest digest = source.digest;
+    close(source);
+    return digest;
+  };
+  const TextDigest whole = digest_of(text, 4096, false);
+  EXPECT_EQ(whole.lines, 3u);
+  for (std::size_t block_size : block_sizes) {
+    SCOPED_TRACE("block size " + std::to_string(block_size));
+    EXPECT_EQ(digest_of(text, block_size, false), whole);
+    EXPECT_EQ(digest_of(text, block_size, true), whole);
+    // Comments and empty lines changed: the same kept lines, at the same lines.
+    EXPECT_EQ(digest_of("// other\nOpen File\n\nSave the document before closing?\nQuit", block_size, false), whole);
+  }
+  // A text changed in place leaves every pair where it was.
+  EXPECT_EQ(digest_of("// head\r\nOpen file\r\n\r\nSave the document before closing?\r\nQuit\r\n", 4096, false),
+            whole);
+  const std::string changed[] = {
+      "// head\r\nOpen Files\r\n\r\nSave the document before closing?\r\nQuit\r\n",  // a byte more
+      "// head\r\nOpen File\r\nSave the document before closing?\r\nQuit\r\n",      // a line's number
+      "// head\r\nOpen File\r\n\r\nSave the document before closing?\r\n",            // a line fewer
+      "// head\r\nOpen File\r\n\r\nSave the document before closing?\r\nQuit\r\nQuit\r\n",
+  };
+  for (const std::string& bytes : changed) EXPECT_NE(digest_of(bytes, 4096, false), whole) << bytes;
+}
+
 // The first bytes are looked at raw, gathered across reads of any size.
 TEST(LineSourceTest, ByteOrderMarksAreSeenAtTheStartOnly) {
   const struct {
