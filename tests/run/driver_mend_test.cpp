@@ -256,4 +256,29 @@ TEST_F(MendRun, UsageErrorsAndInputsThatCannotBeReadTwice) {
   EXPECT_EQ(fixed(), precious);
 }
 
+// A file saved again between the two reads of a mending run: its lines are
+// no longer those the plan is of, so nothing is written.
+TEST_F(MendRun, AFileChangedBetweenTheTwoReadsIsRefused) {
+  SKIP_UNLESS_NATIVE();
+  std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+  test::make_slip(original, translation, Slip::translation_lost, 40);
+  TranslationFiles files = translation_files(original, translation);
+  write("o.txt", files.original_bytes);
+  write("t.txt", files.translation_bytes);
+  const std::string precious = "an earlier fixed.txt\n";
+  for (const std::string changing : {"o.txt", "t.txt"}) {
+    SCOPED_TRACE(changing);
+    write("o.txt", files.original_bytes);
+    write("t.txt", files.translation_bytes);
+    write("fixed.txt", precious);
+    RunOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + LINEMEND_FAIL_READ_SHIM, std::string("CHANGE_ON_OPEN=") + changing,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    expect_run(run({"--mend", "o.txt", "t.txt"}, options),
+               banner("o.txt", "t.txt") + console("\nError: '" + changing +
+                                                  "' changed while it was read. Run again once it is saved.\n"),
+               "", 1, precious);
+  }
+}
+
 }  // namespace

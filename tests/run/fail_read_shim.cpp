@@ -5,7 +5,13 @@
 // every fsync() of a file (not of a folder) fails with EIO, as on a disk
 // that has lost the written pages. With
 // $FSYNC_LOG set, the path of every folder fsync()ed is appended to that
-// file, a line each.
+// file, a line each. With $CHANGE_ON_OPEN set, the file opened by a path
+// that ends so gets a line added at its end just before it is opened the
+// second time, as an editor saving it between two reads would.
+// It defines open() itself, which the checked open() of _FORTIFY_SOURCE
+// would wrap.
+#undef _FORTIFY_SOURCE
+#include <cstdarg>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,4 +77,29 @@ extern "C" int fsync(int fd) {
     }
   }
   return real_fsync(fd);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  using Open = int (*)(const char*, int, ...);
+  static const Open real_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+  static int opens = 0;
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  const char* changing = std::getenv("CHANGE_ON_OPEN");
+  std::size_t length = std::strlen(path), suffix = changing != nullptr ? std::strlen(changing) : 0;
+  if (changing != nullptr && length >= suffix && std::strcmp(path + length - suffix, changing) == 0 &&
+      ++opens == 2) {
+    int out = real_open(path, O_WRONLY | O_APPEND);
+    if (out >= 0) {
+      static const char added[] = "\nan added text\n";
+      if (write(out, added, sizeof added - 1) < 0) std::abort();
+      close(out);
+    }
+  }
+  return real_open(path, flags, mode);
 }
