@@ -73,6 +73,7 @@ struct Mender {
   std::size_t next_check = 0;  // the first change whose pairs to check may be still to come
   Direction direction = Direction::none;  // that of the last change taken
   bool stopped = false;                   // nothing more is changed
+  bool tail_stood_in = false;             // an original past the translation's end stood in
   // An original whose translation was moved further on, held with what
   // follows it until that translation comes: its text and lines, what the
   // output holds after it, and the change that returns to the offset
@@ -179,7 +180,7 @@ bool is_to_check(Mender& mender, std::uint64_t pair) {
   while (mender.next_check < plan.count && plan.changes[mender.next_check].check_to < pair) ++mender.next_check;
   for (std::size_t k = mender.next_check; k < plan.count; ++k)
     if (plan.changes[k].check_from <= pair && pair <= plan.changes[k].check_to) return true;
-  return false;
+  return pair >= plan.tail_from && !mender.stopped;
 }
 
 // Takes the changes of the plan that hold from the original on `line` on
@@ -288,6 +289,22 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
   return plan;
 }
 
+void plan_tail(MendPlan& plan, std::uint64_t pairs, bool original_left, std::uint64_t texts_left) {
+  // What the translation has beyond the originals once the plan's offset
+  // holds at the end: none where the changes account for what was left.
+  std::int64_t offset = plan.count > 0 ? plan.changes[plan.count - 1].offset : 0;
+  std::int64_t left = static_cast<std::int64_t>(texts_left);
+  std::int64_t beyond = (original_left ? -left : left) - offset;
+  if (beyond == 0 || beyond > static_cast<std::int64_t>(most_tail_texts) ||
+      -beyond > static_cast<std::int64_t>(most_tail_texts))
+    return;
+  std::uint64_t from = pairs > end_check_pairs ? pairs - end_check_pairs : 0;
+  for (std::size_t k = 0; k < plan.count; ++k)
+    if (plan.changes[k].pair >= from) return;  // the report placed a change there
+  plan.tail_from = from;
+  plan.tail_stands_in = beyond < 0;
+}
+
 std::uint64_t write_mend_comment(FixedFileWriter& writer, std::string_view message, std::string_view text) {
   return emit_comment(message, text, [&](std::string_view bytes) { write_text(writer, bytes); });
 }
@@ -362,9 +379,19 @@ MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileW
       ++next_translation;
     }
     bool stands_in = static_cast<std::int64_t>(next_translation) > wanted;
+    Direction why = mender.direction;
     if (!stands_in && partner == nullptr) {
-      outcome.end = read_failed(translation) ? PairingEnd::read_failed : PairingEnd::translation_ran_out;
-      break;
+      // The last originals, where the translation has a text or two fewer.
+      bool tail = plan.tail_stands_in && outcome.pairs >= plan.tail_from && !mender.stopped &&
+                  !read_failed(translation);
+      if (!tail) {
+        outcome.end = read_failed(translation) ? PairingEnd::read_failed : PairingEnd::translation_ran_out;
+        break;
+      }
+      if (!mender.tail_stood_in) ++outcome.slips;
+      mender.tail_stood_in = true;
+      stands_in = true;
+      why = Direction::translation_missing;
     }
     if (stands_in && mender.holding) release(mender, nullptr);
     bool checked = is_to_check(mender, outcome.pairs);
@@ -389,7 +416,7 @@ MendOutcome mend_lines(LineSource& original, LineSource& translation, FixedFileW
       mender.line += 3;
     } else if (stands_in) {
       comment(mender, place_words(text->number, partner != nullptr ? partner->number : 0) +
-                          std::string(stand_in_words(mender.direction)));
+                          std::string(stand_in_words(why)));
       emit_pair(mender, text->text, text->text);
     } else {
       const MendChange* next = mender.next_change < plan.count ? &plan.changes[mender.next_change] : nullptr;

@@ -58,6 +58,14 @@ constexpr std::uint64_t most_moved_places = 16;
 // The most bytes the mending holds for a text moved: past them it stops.
 constexpr std::size_t most_mend_held_bytes = std::size_t{8} << 20;
 
+// Where one file has a text or two left past the other and the report
+// found no shift among the last pairs, a slip there may have been too near
+// the end for it to place: the last end_check_pairs pairs are marked to
+// check, and the originals the translation has no text left for stand in.
+// A file with more texts left is taken for one not all translated yet.
+constexpr std::uint64_t end_check_pairs = 5;
+constexpr std::uint64_t most_tail_texts = 2;
+
 // One change of the plan: from the original text on line `from_line` on,
 // original i pairs with translation i + `offset`.
 struct MendChange {
@@ -90,11 +98,21 @@ struct MendPlan {
   // read failed, so that both passes end at the same text.
   std::uint64_t most_originals = UINT64_MAX;
   std::size_t most_held_bytes = most_mend_held_bytes;  // the bytes held for a text moved, at most
+  // From this pair on the pairs are marked to check, and, if
+  // `tail_stands_in`, originals past the translation's end stand in
+  // (plan_tail); UINT64_MAX for none.
+  std::uint64_t tail_from = UINT64_MAX;
+  bool tail_stands_in = false;
 };
 
 // The plan for the findings a run noted (`shifts_found` of them shifts,
 // kept or only counted).
 MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found);
+
+// Adds to `plan` what the end of the first pass calls for: it paired
+// `pairs`, and one file (the original if `original_left`) had `texts_left`
+// texts beyond them.
+void plan_tail(MendPlan& plan, std::uint64_t pairs, bool original_left, std::uint64_t texts_left);
 
 // What the mending did.
 struct MendOutcome {

@@ -97,7 +97,7 @@ std::string mended_line(std::string_view fixed, std::uint64_t line, std::uint64_
 // held for a text moved passed `most` bytes.
 std::string mending_stopped_line(std::string_view fixed, std::uint64_t line, std::size_t most);
 
-// A mending run found no shift to put right.
+// A mending run found no shift to put right, and marked nothing.
 std::string nothing_mended_line(std::string_view fixed);
 
 }  // namespace linemend

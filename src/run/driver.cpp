@@ -161,10 +161,15 @@ bool print_report(Console& console, const Arguments& arguments, bool original_ut
 
 // The plan of a mending run: the report's findings, where the report says
 // them (none for files that do not belong together or look like UTF-16),
-// ending where the first pass did after a read error.
-MendPlan mend_plan(const PairReport& report, const PairingOutcome& outcome, bool wide_warning) {
+// and what the end of the first pass calls for; ending where the first pass
+// did after a read error.
+MendPlan mend_plan(const PairReport& report, const PairingOutcome& outcome, const std::optional<Leftover>& leftover,
+                   bool wide_warning) {
   MendPlan plan;
-  if (!wide_warning && !report.unrelated) plan = plan_mending(outcome.noted, report.shifts_found);
+  if (!wide_warning && !report.unrelated) {
+    plan = plan_mending(outcome.noted, report.shifts_found);
+    if (leftover && leftover->counted) plan_tail(plan, outcome.pairs, leftover->original, leftover->texts);
+  }
   if (outcome.end == PairingEnd::read_failed) plan.most_originals = outcome.pairs;
   return plan;
 }
@@ -290,7 +295,7 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
 
   std::optional<MendedInputs> mended;
   if (mending && !cr_alone) {
-    mended = mend_inputs(arguments, writer, mend_plan(*report, outcome, original_utf16 || translation_utf16),
+    mended = mend_inputs(arguments, writer, mend_plan(*report, outcome, leftover, original_utf16 || translation_utf16),
                          outcome, leftover, original, translation);
     if (original_error == no_error) original_error = mended->original_error;
     if (translation_error == no_error) translation_error = mended->translation_error;
@@ -349,7 +354,7 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
     const MendOutcome& mend = mended->outcome;
     if (mend.stopped_at != 0)
       print_error_line(console, mending_stopped_line(arguments.output, mend.stopped_at, most_mend_held_bytes));
-    print_error_line(console, mend.slips > 0 ? mended_line(arguments.output, mend.first_mark, mend.slips, mend.checks)
+    print_error_line(console, mend.first_mark != 0 ? mended_line(arguments.output, mend.first_mark, mend.slips, mend.checks)
                                              : nothing_mended_line(arguments.output));
   }
   return Ending{checking && warned ? exit_warned : exit_done, !checking};

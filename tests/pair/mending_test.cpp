@@ -149,6 +149,43 @@ MendChange change_at(std::uint64_t line, std::int64_t offset, bool slip, Directi
   return change;
 }
 
+TEST_F(MendingTest, ATextOrTwoLeftAtTheEndIsPlannedForWhereTheChangesDoNotAccountForIt) {
+  const struct {
+    const char* name;
+    bool original_left;
+    std::uint64_t texts_left;
+    std::int64_t offset;        // the plan's last offset, at pair 50; none for 0
+    std::uint64_t tail_from;    // UINT64_MAX for no plan of the end
+    bool stands_in;
+  } cases[] = {
+      {"nothing left", true, 0, 0, UINT64_MAX, false},
+      {"an original left", true, 1, 0, 95, true},
+      {"two originals left", true, 2, 0, 95, true},
+      {"three: not translated yet", true, 3, 0, UINT64_MAX, false},
+      {"a translation left", false, 1, 0, 95, false},
+      {"a text lost in the middle, mended", true, 1, -1, UINT64_MAX, false},
+      {"one too many in the middle, mended", false, 1, 1, UINT64_MAX, false},
+      {"two lost, one mended", true, 2, -1, 95, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MendPlan plan;
+    if (c.offset != 0) {
+      plan.changes[plan.count] = change_at(60, c.offset, true, Direction::none);
+      plan.changes[plan.count++].pair = 50;
+    }
+    plan_tail(plan, 100, c.original_left, c.texts_left);
+    EXPECT_EQ(plan.tail_from, c.tail_from);
+    EXPECT_EQ(plan.tail_stands_in, c.stands_in);
+  }
+  // A change the report placed among the last pairs is its own.
+  MendPlan near_the_end;
+  near_the_end.changes[near_the_end.count] = change_at(110, -1, true, Direction::none);
+  near_the_end.changes[near_the_end.count++].pair = 97;
+  plan_tail(near_the_end, 100, true, 2);
+  EXPECT_EQ(near_the_end.tail_from, UINT64_MAX);
+}
+
 TEST_F(MendingTest, TheSecondPassStandsInLeavesOutAndEnds) {
   const std::string original = "A\nB\nC\nD\n", translation = "a\nc\nx\nd\n";
   MendPlan plan;

@@ -188,14 +188,38 @@ TEST_F(MendRun, AnUnchangedFileIsWrittenAsARunWritesIt) {
   EXPECT_EQ(result.err, console("linemend: fixed.txt: note: no slip was found to mend\n"));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(fixed(), written);
-  // What one side has left is counted as in a run.
-  write("o.txt", "A\nB\n");
+  // Many texts left: a file not all translated yet, counted as in a run.
+  write("o.txt", "A\nB\nC\nD\n");
   write("t.txt", "a\n");
   plain = run({"o.txt", "t.txt"});
   written = fixed();
   result = run({"--mend", "-o", "fixed.txt", "o.txt", "t.txt"});
   EXPECT_EQ(result.err, plain.err + console("linemend: fixed.txt: note: no slip was found to mend\n"));
   EXPECT_EQ(fixed(), written);
+}
+
+// A text or two that one file has left past the other, where the report
+// placed no shift: a slip among the last texts, or the last not translated
+// yet. The last pairs are marked to check, and the originals with no
+// translation stand in; the count line counts what fixed.txt still lacks.
+TEST_F(MendRun, ATextOrTwoLeftAtTheEndStandInAndMarkTheLastPairs) {
+  const std::string check = "// linemend: original line 1, translation line 1: a change nearby fits about as well "
+                            "here; check this pair\n";
+  write("o.txt", "A\nB\n");
+  write("t.txt", "a\n");
+  expect_run(run({"--mend", "o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message),
+             console("fixed.txt:2: note: 1 slip mended, 1 pair marked to check\n"), 0,
+             fixed_header + check + "A\na\n" +
+                 "// linemend: original line 2: the translation of the next text looks missing; the original "
+                 "stands in\n" +
+                 "B\nB\n");
+  write("o.txt", "A\n");
+  write("t.txt", "a\nb\n");
+  expect_run(run({"--mend", "o.txt", "t.txt"}), banner("o.txt", "t.txt") + console(done_message),
+             console("t.txt:2: warning: the original ended after 1 pair; 1 text of the translation from this line on "
+                     "is not in fixed.txt\n"
+                     "fixed.txt:2: note: 0 slips mended, 1 pair marked to check\n"),
+             0, fixed_header + check + "A\na\n");
 }
 
 TEST_F(MendRun, ALongTextLeftOutGoesOnSeveralCommentLines) {
