@@ -214,6 +214,54 @@ bool is_move(const Mender& mender, std::int64_t before, std::uint64_t pair, std:
 
 }  // namespace
 
+namespace {
+
+// Which text of the original side `line` is, from the pair of `finding`, as
+// far as the finding knows the lines near it; 0 when it does not.
+int place_of_original(const Finding& finding, std::uint64_t line) {
+  const std::uint64_t* lines = finding.lines_near[finding.lost_on_original ? 0 : 1];
+  for (std::size_t k = 0; k < places_near; ++k)
+    if (lines[k] == line) return static_cast<int>(k) - static_cast<int>(passed_over_reach);
+  return 0;
+}
+
+// Whether the place of shift `finding` cannot be another: a text written
+// twice (leaving out either copy writes the same pairs), or a text passed
+// over right at the place (the one lost).
+bool is_sure_place(const Finding& finding) {
+  const ShiftPlace& own = finding.places[passed_over_reach];
+  bool passed_over_here = finding.note && own.lost_before != 0 && own.lost_before < finding.note->number &&
+                          finding.note->number < own.lost_at;
+  return finding.same_as_before || passed_over_here;
+}
+
+// The pairs to check about `finding` (see check_near_bar), as
+// Finding::places_that_fit has places, where the original that stands in
+// is `stand_in_at` texts from the pair.
+std::uint64_t places_to_check(const Finding& finding, int stand_in_at) {
+  bool lost = finding.offset < finding.old_offset;
+  if (finding.kind == FindingKind::aligned_again) return own_place_only >> 1 | own_place_only | own_place_only << 1;
+  // A shift a text passed over placed has no others.
+  if (finding.places_that_fit == 0 || is_sure_place(finding)) return own_place_only;
+  std::uint64_t places = finding.places_that_fit;
+  int reach = finding.margin < check_wide_bar ? 2 : finding.margin < check_near_bar ? 1 : 0;
+  // Next to a text lost whatever the margin, and two after it when the
+  // margin is low: the pair of two joined may be that far. A text moved two
+  // places or more may look like two swapped.
+  if (lost || finding.moved) reach = std::max(reach, 1);
+  int reach_after = lost && finding.margin < check_near_bar ? std::max(reach, 2) : reach;
+  for (int r = -reach; r <= reach_after; ++r) {
+    int bit = static_cast<int>(passed_over_reach) + stand_in_at + r;
+    if (bit >= 0 && bit < static_cast<int>(places_near)) places |= std::uint64_t{1} << bit;
+  }
+  // Before a text one too many that is no copy of the one before, the pair
+  // before may hold the first half of a text split.
+  if (finding.offset > finding.old_offset && !finding.split_before) places |= own_place_only >> 1;
+  return places;
+}
+
+}  // namespace
+
 MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
   MendPlan plan;
   for (std::size_t n = 0; n < noted.count; ++n) {
@@ -223,50 +271,26 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
     change.offset = finding.offset;
     change.from_line = finding.original_line;
     change.pair = finding.pair;
-    bool lost = finding.offset < finding.old_offset;
-    // The places that fit about as well, as Finding::places_that_fit has
-    // them; a return to the pairs as written has its own alone.
-    std::uint64_t places = own_place_only;
-    int reach = lost || finding.kind == FindingKind::aligned_again ? 1 : 0;
-    int stand_in_at = 0;  // where the original stands in, from the pair, where the report names another
+    int stand_in_at = 0;  // the original that stands in, from the pair, where the report names another
     if (finding.kind == FindingKind::shift) {
       change.slip = true;
       change.direction = finding.direction;
+      change.split = finding.split_before;
+      change.moved = finding.moved;
+      if (finding.direction == Direction::translation_joined) change.joined_line = finding.direction_line;
       // An original text doubled or split is the one that stands in, which
-      // may be a text or two after the pair the shift was found at.
+      // may be a text or two after the pair; for a translation lost, the
+      // text the report names, unless a text passed over marks the place.
       bool original_side = finding.direction == Direction::original_extra ||
                            finding.direction == Direction::original_split;
       if (original_side && finding.direction_line > change.from_line) change.from_line = finding.direction_line;
-      if (finding.direction == Direction::translation_missing && finding.direction_line != 0) {
+      if (finding.direction == Direction::translation_missing && finding.direction_line != 0 &&
+          !is_sure_place(finding)) {
         change.from_line = finding.direction_line;
-        // The pairs to check are those around it.
-        const std::uint64_t* lines = finding.lines_near[finding.lost_on_original ? 0 : 1];
-        for (std::size_t k = 0; k < places_near; ++k)
-          if (lines[k] == finding.direction_line) stand_in_at = static_cast<int>(k) - static_cast<int>(passed_over_reach);
-      }
-      if (finding.direction == Direction::translation_joined) change.joined_line = finding.direction_line;
-      change.split = finding.split_before;
-      change.moved = finding.moved;
-      places = finding.places_that_fit;
-      // A shift a text passed over placed has no others.
-      if (places != 0) {
-        reach = std::max(reach, finding.margin < check_wide_bar ? 2 : finding.margin < check_near_bar ? 1 : 0);
-        // A text moved two places or more may look like two swapped.
-        if (finding.moved) reach = std::max(reach, 1);
-      } else {
-        reach = 0;
+        stand_in_at = place_of_original(finding, finding.direction_line);
       }
     }
-    int reach_after = lost && finding.margin < check_near_bar ? std::max(reach, 2) : reach;
-    for (int r = -reach; r <= reach_after; ++r) {
-      int bit = static_cast<int>(passed_over_reach) + stand_in_at + r;
-      if (bit >= 0 && bit < static_cast<int>(places_near)) places |= std::uint64_t{1} << bit;
-    }
-    // Before a text one too many that is no copy of the one before, the
-    // pair before may hold the first half of a text split.
-    bool may_be_split = finding.kind == FindingKind::shift && finding.offset > finding.old_offset &&
-                        !finding.same_as_before && !finding.split_before;
-    if (may_be_split && places != 0) places |= own_place_only >> 1;
+    std::uint64_t places = places_to_check(finding, stand_in_at);
     if (std::popcount(places) > 1) {
       std::uint64_t first = static_cast<std::uint64_t>(std::countr_zero(places));
       std::uint64_t last = static_cast<std::uint64_t>(63 - std::countl_zero(places));
