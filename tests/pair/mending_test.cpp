@@ -135,6 +135,23 @@ TEST_F(MendingTest, ThePlanFollowsTheFindings) {
   EXPECT_EQ(plan.changes[3].check_from, 59u) << "a return to the pairs as written has no margin";
   EXPECT_EQ(plan.changes[3].check_to, 61u);
   EXPECT_EQ(plan.stop_line, 0u);
+  // A text passed over right at the place is the one lost: the original
+  // of the pair stands in, and nothing near it is to check.
+  NotedFindings passed_over;
+  Finding lost_here = shift_at(5, 0, -1, Direction::translation_missing);
+  lost_here.direction_line = 16;  // the report named the next text
+  lost_here.places[passed_over_reach].lost_before = 23;
+  lost_here.places[passed_over_reach].lost_at = 25;
+  lost_here.note = PassedOverText{24, '\t'};
+  passed_over.findings[passed_over.count++] = lost_here;
+  MendPlan at_the_line = plan_mending(passed_over, 1);
+  EXPECT_EQ(at_the_line.changes[0].from_line, 15u);
+  EXPECT_GT(at_the_line.changes[0].check_from, at_the_line.changes[0].check_to);
+  passed_over.findings[0].note->number = 30;  // a note of the translator's elsewhere
+  EXPECT_EQ(plan_mending(passed_over, 1).changes[0].from_line, 16u);
+  // The pairs around the text that stands in are to check.
+  EXPECT_EQ(plan_mending(passed_over, 1).changes[0].check_from, 5u);
+  EXPECT_EQ(plan_mending(passed_over, 1).changes[0].check_to, 7u);
   // Shifts past those kept: nothing is changed after the last one kept.
   EXPECT_EQ(plan_mending(noted, most_shift_findings + 1).stop_line, 70u);
 }
