@@ -89,6 +89,13 @@ void close_inputs(LineSource& original, LineSource& translation) {
   close(translation);
 }
 
+// Closes `source`; a close that fails counts as a read error of that input,
+// in `error`, where it had none.
+void close_counting(LineSource& source, SystemError& error) {
+  SystemError closed = close(source);
+  if (error == no_error) error = closed;
+}
+
 // The line on standard error of each input that failed to be read.
 void report_read_errors(Console& console, const Arguments& arguments, SystemError original_error,
                         SystemError translation_error) {
@@ -184,7 +191,7 @@ struct MendedInputs {
 // Whether `second` read other lines than `first` did, as far as both read:
 // the whole file, or for the translation after an end marker, none to tell.
 bool read_other_lines(const LineSource& first, const LineSource& second) {
-  return at_end(first) && at_end(second) && !(first.digest == second.digest);
+  return at_end(first) && at_end(second) && first.digest != second.digest;
 }
 
 // The second pass of a mending run: both inputs opened again and paired into
@@ -215,9 +222,8 @@ MendedInputs mend_inputs(const Arguments& arguments, FixedFileWriter& writer, co
       mended.changed = &arguments.translation;
     }
   }
-  SystemError original_closed = close(original), translation_closed = close(translation);
-  if (mended.original_error == no_error) mended.original_error = original_closed;
-  if (mended.translation_error == no_error) mended.translation_error = translation_closed;
+  close_counting(original, mended.original_error);
+  close_counting(translation, mended.translation_error);
   return mended;
 }
 
@@ -311,10 +317,8 @@ Ending pair_inputs(Console& console, const Arguments& arguments, LineSource& ori
       put_error = put_in_place(writer);
     }
   }
-  // A close that fails counts as a read error of that input.
-  SystemError original_closed = close(original), translation_closed = close(translation);
-  if (original_error == no_error) original_error = original_closed;
-  if (translation_error == no_error) translation_error = translation_closed;
+  close_counting(original, original_error);
+  close_counting(translation, translation_error);
 
   if (write_error != no_error || put_error != no_error) {
     print(console, (write_error != no_error ? "\nError writing " : "\nError creating ") + output + ".\n");
