@@ -197,7 +197,8 @@ void take_changes(Mender& mender, std::uint64_t line, std::int64_t& offset) {
     mender.direction = change.direction;
     if (change.slip) ++mender.outcome.slips;
   }
-  if (plan.stop_line != 0 && line >= plan.stop_line) stop(mender, line, "more shifts were found than are kept");
+  if (plan.stop_line != 0 && line >= plan.stop_line)
+    stop(mender, line, plan.stops_unmatched ? "the pairs stop matching here" : "more shifts were found than are kept");
 }
 
 // Whether the change just taken, one text from `before`, is a text moved by
@@ -266,6 +267,11 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
   MendPlan plan;
   for (std::size_t n = 0; n < noted.count; ++n) {
     const Finding& finding = noted.findings[n];
+    if (finding.unmatched) {
+      plan.stop_line = finding.original_line;
+      plan.stops_unmatched = true;
+      return plan;
+    }
     MendChange& change = plan.changes[plan.count];
     change = MendChange{};
     change.offset = finding.offset;
@@ -316,6 +322,7 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
 void plan_tail(MendPlan& plan, std::uint64_t pairs, bool original_left, std::uint64_t texts_left) {
   // What the translation has beyond the originals once the plan's offset
   // holds at the end: none where the changes account for what was left.
+  if (plan.stops_unmatched) return;
   std::int64_t offset = plan.count > 0 ? plan.changes[plan.count - 1].offset : 0;
   std::int64_t left = static_cast<std::int64_t>(texts_left);
   std::int64_t beyond = (original_left ? -left : left) - offset;

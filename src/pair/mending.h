@@ -94,6 +94,9 @@ struct MendPlan {
   // this line nothing more is changed (the offset reached holds) and the
   // place is marked; 0 when the plan covers every shift.
   std::uint64_t stop_line = 0;
+  // The stop is where the pairs stop matching at every offset near: nothing
+  // after it can be put right.
+  bool stops_unmatched = false;
   // The most originals to pair: as many as the first pass paired before a
   // read failed, so that both passes end at the same text.
   std::uint64_t most_originals = UINT64_MAX;

@@ -78,10 +78,11 @@ std::optional<PassedOverText> place_at_passed_over(NotedFindings& noted, std::si
 void note_findings(const PairReport& report, NotedFindings& noted, const LineSource& original,
                    const LineSource& translation) {
   std::size_t first = noted.count;
-  for (; noted.count < report.finding_count; ++noted.count) noted.findings[noted.count] = report.findings[noted.count];
+  for (std::size_t settled = settled_findings(report); noted.count < settled; ++noted.count)
+    noted.findings[noted.count] = report.findings[noted.count];
   for (std::size_t index = first; index < noted.count; ++index) {
     Finding& finding = noted.findings[index];
-    if (finding.kind != FindingKind::shift) continue;
+    if (finding.kind != FindingKind::shift || finding.unmatched) continue;
     const LineSource& lost = finding.lost_on_original ? original : translation;
     const LineSource& other = finding.lost_on_original ? translation : original;
     LineStretch other_near = shift_reach(finding, false, passed_over_in_both_reach);

@@ -91,6 +91,9 @@ struct Finding {
   // For a translation text one too many: it is the same as the one before
   // (a text written twice), so the pair before is right.
   bool same_as_before = false;
+  // The pairs stop matching here, at every offset near: the texts from here
+  // on do not look like translations of the originals near them.
+  bool unmatched = false;
   // For a shift kept: what the report says of it at each place that fits,
   // either way (places[k] for bit k), and the lines of the texts
   // passed_over_reach either way of its place in the file that lost a text

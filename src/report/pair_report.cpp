@@ -40,7 +40,10 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
     report.quick.quiet = report.quick.false_fall_quiet = report.settings.quiet;
     std::fill(std::begin(report.samples.matched_at), std::end(report.samples.matched_at), not_matched);
     report.whole.budget = budget_saved(report.settings);
+    report.watch.allowance = static_cast<std::int64_t>(watch_spacing * watch_saved);
   }
+  report.watch.allowance = std::min(report.watch.allowance + static_cast<std::int64_t>(count),
+                                     static_cast<std::int64_t>(watch_spacing * watch_saved));
   for (auto [side, batch] : {std::pair{&report.original, originals}, {&report.translation, translations}}) {
     side->batch = batch;
     side->batch_from = side->count;
@@ -69,6 +72,16 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
     from = std::min(from,
                     report.quick.drop_start > report.settings.back ? report.quick.drop_start - report.settings.back : 0);
   std::int64_t translation_from = static_cast<std::int64_t>(from) + std::min<std::int64_t>(report.offset, 0) - 3;
+  // The pairs a watch on pairs that stop matching weighs, unless their
+  // quick scores let it go already; shifts found since may have moved the
+  // offset by a few either way.
+  prune_watch(report);
+  if (report.watch.watching) {
+    from = std::min(from, report.watch.from > watch_before ? report.watch.from - watch_before : 0);
+    translation_from =
+        std::min(translation_from, static_cast<std::int64_t>(from) + report.offset - watch_chance_from -
+                                       static_cast<std::int64_t>(watch_chance_offsets) - 2 * align_band - 1);
+  }
   if (report.top.open) {
     from = std::min(from, report.top.next);
     translation_from = std::min(translation_from, static_cast<std::int64_t>(report.top.next) + report.offset -
@@ -84,6 +97,7 @@ void finish_report(PairReport& report, const TextsLeft& left) {
   report.top.open = false;
   judge_quickly(report);
   judge_whole_pairs(report, true);
+  judge_watch(report, true);
   if (!report.stopped) judge_end(report, left);
   report.unrelated = looks_unrelated(report);
 }

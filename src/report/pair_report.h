@@ -23,7 +23,8 @@
 //                    top, and the last pairs when the pairs end.
 //   findings         the changes found (Finding), filled and kept.
 //   belongs_together (SampleState) whether the files are a text and its
-//                    translation at all.
+//                    translation at all; (MatchWatch) where pairs that
+//                    matched stop matching at every offset near.
 // Every tuned number is in report_tuning.h.
 //
 // Words: pair i is original i with translation i + offset; the offset is 0
@@ -66,6 +67,7 @@ struct PairReport {
   PlaceState place;
   TopState top;
   SampleState samples;
+  MatchWatch watch;
   bool unrelated = false;  // the files do not look like texts and their translations
   Finding findings[2 * most_shift_findings];
   std::size_t finding_count = 0;

@@ -29,6 +29,7 @@ struct QuickState {
   QuickLimits limits;
   std::uint64_t next = 0;                                    // the next pair it judges
   int usual = 0;                                             // the pairs' usual quick score, lately
+  int usual_before = 0;                                      // the same a block before
   std::uint64_t pairs_seen = 0;                              // pairs judged quickly
   int block_scores = 0, block_steps = 0, block_samples = 0;  // the sums for the block being judged
   int drop_sum = 0;               // quick evidence that the pairs' scores have fallen

@@ -127,6 +127,38 @@ struct ReportSettings {
   float contrast_clip = 5.0f;
   std::uint64_t matched_stretch = 4;
   std::size_t name_bytes = 40;
+  // The watch on pairs that stop matching (MatchWatch): how far the quick
+  // scores after the fall must stay below the usual one, on the average.
+  // Then, by the far scores of the pairs before the place and after it
+  // (each clipped to watch_clip, wide: a change over the whole file, as all
+  // capitals, lowers right pairs' scores far below the samples' clip), set
+  // against those of the same originals with the translations
+  // watch_chance_from and more back (chance: their mean over
+  // watch_chance_offsets offsets, and its spread, at least
+  // watch_least_spread): the pairs before must match by watch_matched more
+  // than chance; those after must score at most watch_unmatched as written
+  // (where the texts tell little, as a list of a program's button labels,
+  // right pairs score about -1), at most watch_written_spreads spreads
+  // above chance as written, and at most watch_near_spreads at the best
+  // offset near. Where half the originals after look like names or labels,
+  // the pairs before must match by watch_labels_matched and those after by
+  // at most watch_labels_written_spreads. On all the installed catalogs,
+  // unchanged, in all capitals and pseudo-localised (2.6 million pairs), 69
+  // watches were weighed, and each missed two of the bars by 1.2 or more; of
+  // files right for their first 150 pairs and shuffled after, 272 of 286
+  // weighed at the place passed them all.
+  float watch_quick_drop = 1.5f;
+  float watch_clip = 20.0f;
+  float watch_least_spread = 0.25f;
+  float watch_matched = 3.0f;
+  float watch_labels_matched = 4.0f;
+  float watch_unmatched = -2.0f;
+  // The most the pairs after the fall may score as written, on the average,
+  // to be weighed at all.
+  float watch_first_bar = 0.0f;
+  float watch_written_spreads = 3.0f;
+  float watch_labels_written_spreads = 1.0f;
+  float watch_near_spreads = 4.0f;
   // The last pairs, judged when the pairs end.
   std::uint64_t end_pairs = 24;
   float end_sure = 10.0f;       // the evidence that makes a shift among them sure
@@ -154,6 +186,25 @@ constexpr std::uint64_t sample_limit = 2048;
 // original is weighed against the translations near another sample this
 // many samples on.
 constexpr std::size_t stretch_samples = 8;
+
+// The watch on pairs that stop matching: the pairs weighed before the fall
+// and after it (96 after: at 48 the spread of chance let right pairs of
+// button labels pass), the translations chance is weighed at, and the least
+// pairs either side of the place.
+constexpr std::uint64_t watch_before = 48;
+constexpr std::uint64_t watch_after = 96;
+constexpr std::int64_t watch_chance_from = 8;
+constexpr std::size_t watch_chance_offsets = 5;
+constexpr std::uint64_t watch_least_before = 12;
+constexpr std::uint64_t watch_least_after = 32;
+// The quick scores counted before a watch may be let go on them.
+constexpr std::uint64_t watch_least_quick = 16;
+// The pairs after a fall weighed as written before the rest: one in this many.
+constexpr std::uint64_t watch_first_stride = 6;
+// At most one watch weighed in watch_spacing pairs, saved up for
+// watch_saved: on the installed catalogs, unchanged, one in 38,000 was.
+constexpr std::uint64_t watch_spacing = 2048;
+constexpr std::uint64_t watch_saved = 4;
 
 // The bytes of a pair's texts that count as much as one short pair does in
 // the whole judging's budget.

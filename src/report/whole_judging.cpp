@@ -36,6 +36,7 @@ bool matched_before(const PairReport& report, std::uint64_t start) {
 // looked for: texts that have nothing to do with each other. It stops, and
 // no fall calls it again for a while, twice as long each time.
 void rest_whole_judging(PairReport& report, std::uint64_t i) {
+  watch_fall(report, report.whole.fall_from);
   report.whole.active = false;
   report.quick.drop_sum = 0;
   report.quick.quiet_until = i + report.quick.quiet;
@@ -191,6 +192,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     record_finding(report, report.offset_since, old_offset, report.offset, placement,
                    places_that_fit(report, sure, report.whole.from, since, i, 0, place_margin),
                    places_that_fit(report, sure, report.whole.from, since, i, loose_place_zone, loose_place_margin));
+    watch_shift(report, since);
     report.whole.scored_from = report.whole.scored_until = 0;  // the scores were at the old offset
     report.whole.active = false;
     report.quick.drop_sum = 0;
@@ -204,6 +206,7 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   // length ends too: the quick judging may call it again.
   if (!undecided && (report.whole.idle_pairs > settings.idle || i - report.whole.from >= report_window / 2)) {
     report.whole.active = false;
+    watch_fall(report, report.whole.fall_from);
     if (report.whole.peak >= settings.return_peak && !report.top.open) find_return(report, i);
   }
   return false;
@@ -279,6 +282,7 @@ void call_whole_judging(PairReport& report, std::uint64_t i) {
 
 void let_fall_go(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
+  watch_fall(report, report.quick.drop_start);
   report.quick.drop_sum = 0;
   std::uint64_t spacing = settings.false_fall_spacing;
   std::uint64_t since = i - std::min(i, report.quick.last_false_fall);

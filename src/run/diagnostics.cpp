@@ -135,6 +135,11 @@ std::string unrelated_line(std::string_view translation) {
                     "belong together");
 }
 
+std::string unmatched_line(std::string_view translation, std::uint64_t line) {
+  return diagnostic(translation, line, "note",
+                    "from here on the texts do not look like translations of the originals near them");
+}
+
 std::string aligned_again_line(std::string_view translation, std::uint64_t line) {
   return diagnostic(translation, line, "note", "the pairs look right again from here on");
 }

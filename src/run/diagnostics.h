@@ -79,6 +79,11 @@ std::string direction_line(Direction direction, std::string_view original, std::
 // The pairs do not look like texts and their translations.
 std::string unrelated_line(std::string_view translation);
 
+// "TRANS:L: note: from here on the texts do not look like translations of
+// the originals near them": after a shift line where the pairs stop
+// matching at every offset near (the rest another file's, or out of order).
+std::string unmatched_line(std::string_view translation, std::uint64_t line);
+
 // The pairs look right again from translation line `line` on.
 std::string aligned_again_line(std::string_view translation, std::uint64_t line);
 

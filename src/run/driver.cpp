@@ -136,6 +136,7 @@ bool print_report(Console& console, const Arguments& arguments, bool original_ut
         continue;
       }
       warn(shift_line(translation_path, finding.translation_line, original_path, finding.original_line));
+      if (finding.unmatched) print_error_line(console, unmatched_line(translation_path, finding.translation_line));
       if (finding.direction != Direction::none) {
         // Where the evidence cannot single out one text, a line for each
         // that fits.

@@ -154,6 +154,22 @@ TEST_F(MendingTest, ThePlanFollowsTheFindings) {
   EXPECT_EQ(plan_mending(passed_over, 1).changes[0].check_to, 7u);
   // Shifts past those kept: nothing is changed after the last one kept.
   EXPECT_EQ(plan_mending(noted, most_shift_findings + 1).stop_line, 70u);
+  EXPECT_FALSE(plan_mending(noted, most_shift_findings + 1).stops_unmatched);
+  // Where the pairs stop matching, the plan stops: the changes before it
+  // hold, and no text left at the end is planned for.
+  NotedFindings stopping = noted;
+  stopping.count = 2;
+  Finding unmatched = shift_at(30, -2, -2, Direction::none);
+  unmatched.kind = FindingKind::shift;
+  unmatched.unmatched = true;
+  stopping.findings[stopping.count++] = unmatched;
+  stopping.findings[stopping.count++] = shift_at(60, -2, 0, Direction::none);
+  MendPlan stopped = plan_mending(stopping, 4);
+  EXPECT_EQ(stopped.count, 2u);
+  EXPECT_EQ(stopped.stop_line, 40u);
+  EXPECT_TRUE(stopped.stops_unmatched);
+  plan_tail(stopped, 100, true, 1);
+  EXPECT_EQ(stopped.tail_from, UINT64_MAX);
 }
 
 // A change of a plan: from the original on line `line` on, `offset`.

@@ -811,6 +811,42 @@ TEST(PairReportTest, WrongFilesAreToldHoweverAlikeTheirTexts) {
   }
 }
 
+// Files whose first part is a text and its translation and whose rest is
+// not (the rest out of order, reversed, or another part's translations):
+// one shift line, where they stop matching, said to be no slip, and
+// nothing after it; the files are not taken for unrelated ones.
+TEST(PairReportTest, PairsThatStopMatchingAreNamedWhereTheyStop) {
+  struct Part {
+    const char* what;
+    Files files;
+    std::size_t right;  // the pairs right from the first
+  };
+  Files messages = unchanged(), lines = dialogue(1200);
+  Files other = lines;  // the first 600 originals, then the translations of the last 600
+  other.original.resize(600);
+  other.translation.erase(other.translation.begin() + 300, other.translation.begin() + 900);
+  std::vector<Part> parts = {{"messages, the rest shuffled", messages, 70},
+                             {"dialogue, the rest reversed", lines, 250},
+                             {"dialogue, the rest shuffled", lines, 400},
+                             {"dialogue, another part's translations after", other, 300}};
+  std::shuffle(parts[0].files.translation.begin() + 70, parts[0].files.translation.end(), std::minstd_rand(7));
+  std::reverse(parts[1].files.translation.begin() + 250, parts[1].files.translation.end());
+  std::shuffle(parts[2].files.translation.begin() + 400, parts[2].files.translation.end(), std::minstd_rand(9));
+  for (const Part& part : parts) {
+    for (std::size_t batch : {97, 256}) {
+      SCOPED_TRACE(std::string(part.what) + ", batches of " + std::to_string(batch));
+      PairReportPointer report = run_report(part.files, batch);
+      EXPECT_FALSE(report->unrelated);
+      ASSERT_EQ(report->finding_count, 1u);
+      const Finding& finding = report->findings[0];
+      EXPECT_EQ(finding.kind, FindingKind::shift);
+      EXPECT_TRUE(finding.unmatched);
+      EXPECT_EQ(finding.direction, Direction::none);
+      EXPECT_LE(std::labs(static_cast<long>(finding.original_line) - static_cast<long>(part.right + 1)), 2);
+    }
+  }
+}
+
 // A list of names translated one by one (a list of languages), with a
 // trailing space on every other translation: the neighbours' translations
 // fit the pattern of spaces crossed, pair after pair, and a path of swaps

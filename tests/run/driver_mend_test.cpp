@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,28 @@ TEST_F(MendRun, WhatEachChangeDoesIsSaidBeforeItsPair) {
 
 TEST_F(MendRun, SeveralSlipsInOneFileAreEachMended) {
   expect_mended({{Slip::translation_doubled, 90}, {Slip::translations_joined, 60}, {Slip::translation_lost, 30}}, 3);
+}
+
+// Where the pairs stop matching, the rest out of order, nothing can be put
+// right: the mending stops there and says so before the pair, and every
+// pair is as written.
+TEST_F(MendRun, WhereThePairsStopMatchingTheMendingStops) {
+  std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+  std::shuffle(translation.begin() + 70, translation.end(), std::minstd_rand(7));
+  TranslationFiles files;
+  std::vector<WrittenPair> pairs = mend_and_read(original, translation, files);
+  ASSERT_EQ(pairs.size(), original.size());
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    EXPECT_EQ(pairs[k].translation, translation[k]);
+    if (k == 70) {
+      ASSERT_EQ(pairs[k].comments.size(), 1u);
+      EXPECT_EQ(pairs[k].comments[0],
+                "original line " + std::to_string(files.original_lines[70]) +
+                    ": the pairs stop matching here; from the next pair on nothing more is mended");
+    } else {
+      EXPECT_TRUE(pairs[k].comments.empty()) << k;
+    }
+  }
 }
 
 TEST_F(MendRun, AnUnchangedFileIsWrittenAsARunWritesIt) {

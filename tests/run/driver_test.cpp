@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -506,6 +507,27 @@ TEST_F(LinemendRun, NoShiftLineFollowsTheUnrelatedLine) {
     EXPECT_EQ(result.err, console("linemend: t.txt: warning: the pairs do not look like texts and their "
                                   "translations; check that these two files belong together\n"));
   }
+}
+
+// Files right for their first part and out of order after it: one shift
+// line where the pairs stop matching, with a note that says no text near
+// fits, and nothing after; --check counts it as a warning.
+TEST_F(LinemendRun, PairsThatStopMatchingGetOneShiftLineWhereTheyStop) {
+  std::vector<std::string> translation = message_texts(true);
+  std::shuffle(translation.begin() + 70, translation.end(), std::minstd_rand(7));
+  TranslationFiles files = translation_files(message_texts(false), translation);
+  RunResult result = run_on(files.original_bytes, files.translation_bytes);
+  EXPECT_EQ(result.status, 0);
+  std::vector<ReportLine> lines = report_lines(result.err);
+  ASSERT_EQ(lines.size(), 2u) << result.err;
+  for (const ReportLine& line : lines) {
+    EXPECT_EQ(line.file, "t.txt");
+    EXPECT_EQ(line.line, files.translation_lines[70]);
+  }
+  EXPECT_EQ(lines[0].words, "warning: the pairs look shifted from here on; this text is paired with o.txt:" +
+                                std::to_string(files.original_lines[70]));
+  EXPECT_EQ(lines[1].words, "note: from here on the texts do not look like translations of the originals near them");
+  EXPECT_EQ(run({"--check", "o.txt", "t.txt"}).status, 3);
 }
 
 // Ten shift lines at the most; past them, one line counts the rest, in the
