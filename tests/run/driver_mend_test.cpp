@@ -328,4 +328,45 @@ TEST_F(MendRun, AFileChangedBetweenTheTwoReadsIsRefused) {
   }
 }
 
+// A read error that comes back at the same byte in the second read (a bad
+// sector): the pairs before it are written as a run writes them, with the
+// slip before it mended, and the error is said.
+TEST_F(MendRun, AReadErrorInBothReadsEndsTheMendingThere) {
+  SKIP_UNLESS_NATIVE();
+  std::vector<std::string> original, translation;
+  for (int copy = 0; copy < 60; ++copy) {
+    std::vector<std::string> texts = message_texts(false), translated = message_texts(true);
+    original.insert(original.end(), texts.begin(), texts.end());
+    translation.insert(translation.end(), translated.begin(), translated.end());
+  }
+  std::vector<std::string> truth = translation;
+  truth[30] = original[30];
+  test::make_slip(original, translation, Slip::translation_lost, 30);
+  TranslationFiles files = translation_files(original, translation);
+  ASSERT_GT(files.translation_bytes.size(), 170000u);
+  write("o.txt", files.original_bytes);
+  write("t.txt", files.translation_bytes);
+  RunOptions options;
+  options.environment = {std::string("LD_PRELOAD=") + LINEMEND_FAIL_READ_SHIM, "FAIL_READ_PATH=/t.txt",
+                         "FAIL_READ_AT_BYTE=150000", "ASAN_OPTIONS=verify_asan_link_order=0"};
+  RunResult plain = run({"o.txt", "t.txt"}, options);
+  std::size_t first_mark = 0;
+  std::size_t plain_pairs = written_pairs(fixed(), first_mark).size();
+  ASSERT_GT(plain_pairs, 2000u);
+  RunResult result = run({"--mend", "o.txt", "t.txt"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, plain.out);
+  EXPECT_NE(result.err.find(cannot("t.txt", "read", "Input/output error")), std::string::npos) << result.err;
+  std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
+  ASSERT_EQ(pairs.size(), plain_pairs);
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(pairs[k].original, original[k]);
+    if (pairs[k].comments.empty()) {
+      EXPECT_EQ(pairs[k].translation, truth[k]);
+    }
+  }
+  EXPECT_FALSE(pairs[30].comments.empty()) << "the original that stands in is marked";
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Preloaded into linemend by the fault tests to make a read fail part-way
 // through an input: read() on the file whose path ends in $FAIL_READ_PATH
 // succeeds $FAIL_READ_AFTER times, then fails with EIO; or, with
-// $FAIL_READ_AT_BYTE, yields the file's bytes up to that one, then fails. With $FAIL_FSYNC set,
+// $FAIL_READ_AT_BYTE, yields the file's bytes up to that one, then fails,
+// each time the file is opened (a bad sector of the disk). With $FAIL_FSYNC set,
 // every fsync() of a file (not of a folder) fails with EIO, as on a disk
 // that has lost the written pages. With
 // $FSYNC_LOG set, the path of every folder fsync()ed is appended to that
@@ -22,33 +23,42 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+const char* at_byte = std::getenv("FAIL_READ_AT_BYTE");
+long long bytes_left = at_byte ? std::atoll(at_byte) : 0;  // of the failing file, since it was last opened
+
+// Whether `fd` is open on the file whose path ends in $FAIL_READ_PATH.
+bool is_failing(int fd) {
+  static const char* failing_path = std::getenv("FAIL_READ_PATH");
+  if (failing_path == nullptr || fd <= 2) return false;
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t length = readlink(link, target, sizeof target - 1);
+  std::size_t suffix = std::strlen(failing_path);
+  return length >= static_cast<ssize_t>(suffix) && std::memcmp(target + length - suffix, failing_path, suffix) == 0;
+}
+
+}  // namespace
+
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   using Read = ssize_t (*)(int, void*, size_t);
   static const Read real_read = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
-  static const char* failing_path = std::getenv("FAIL_READ_PATH");
   static long reads_left = std::getenv("FAIL_READ_AFTER") ? std::atol(std::getenv("FAIL_READ_AFTER")) : 0;
-  static const char* at_byte = std::getenv("FAIL_READ_AT_BYTE");
-  static long long bytes_left = at_byte ? std::atoll(at_byte) : 0;
-  if (failing_path != nullptr && fd > 2) {
-    char link[64], target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t length = readlink(link, target, sizeof target - 1);
-    std::size_t suffix = std::strlen(failing_path);
-    if (length >= static_cast<ssize_t>(suffix) && std::memcmp(target + length - suffix, failing_path, suffix) == 0) {
-      if (at_byte != nullptr) {
-        if (bytes_left <= 0) {
-          errno = EIO;
-          return -1;
-        }
-        if (static_cast<long long>(size) > bytes_left) size = static_cast<size_t>(bytes_left);
-        ssize_t got = real_read(fd, buffer, size);
-        if (got > 0) bytes_left -= got;
-        return got;
-      }
-      if (reads_left-- <= 0) {
+  if (is_failing(fd)) {
+    if (at_byte != nullptr) {
+      if (bytes_left <= 0) {
         errno = EIO;
         return -1;
       }
+      if (static_cast<long long>(size) > bytes_left) size = static_cast<size_t>(bytes_left);
+      ssize_t got = real_read(fd, buffer, size);
+      if (got > 0) bytes_left -= got;
+      return got;
+    }
+    if (reads_left-- <= 0) {
+      errno = EIO;
+      return -1;
     }
   }
   return real_read(fd, buffer, size);
@@ -101,5 +111,7 @@ extern "C" int open(const char* path, int flags, ...) {
       close(out);
     }
   }
-  return real_open(path, flags, mode);
+  int fd = real_open(path, flags, mode);
+  if (fd >= 0 && at_byte != nullptr && is_failing(fd)) bytes_left = std::atoll(at_byte);
+  return fd;
 }
