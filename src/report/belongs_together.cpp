@@ -156,6 +156,7 @@ Weighing weigh_stretch(PairReport& report, std::uint64_t start, std::uint64_t en
 // Ends the watch: no fall begins another before `rest_until`.
 void end_watch(MatchWatch& watch, std::uint64_t rest_until) {
   watch.watching = false;
+  watch.due = UINT64_MAX;
   watch.held_from = SIZE_MAX;
   watch.rest_until = rest_until;
 }
@@ -189,7 +190,7 @@ void record_unmatched(PairReport& report, std::uint64_t place) {
 bool gives_way(const PairReport& report, std::size_t held_from) {
   const MatchWatch& watch = report.watch;
   return !watch.watching ||
-         (watch.quick_samples >= watch_least_quick && !watch_looks_low(report) && watch.held_from >= held_from);
+         (quick_samples_since(report) >= watch_least_quick && !watch_looks_low(report) && watch.held_from >= held_from);
 }
 
 // Begins a watch at pair `from`, holding the findings from `held_from` on.
@@ -198,8 +199,9 @@ void begin_watch(PairReport& report, std::uint64_t from, std::size_t held_from) 
   watch.watching = true;
   watch.from = from;
   watch.held_from = held_from;
-  watch.quick_sum = 0;
-  watch.quick_samples = 0;
+  watch.due = from + watch_after;
+  watch.scores_before = report.quick.scores_done + report.quick.block_scores;
+  watch.samples_before = report.quick.samples_done + static_cast<std::uint64_t>(report.quick.block_samples);
   watch.usual = std::max(report.quick.usual, report.quick.usual_before);
 }
 
@@ -221,6 +223,7 @@ void watch_shift(PairReport& report, std::uint64_t since) {
     if (from >= watch_least_before) begin_watch(report, from, held_from);
   } else {
     watch.from = std::min(from, watch.from);
+    watch.due = watch.from + watch_after;
   }
 }
 
@@ -228,15 +231,21 @@ std::size_t settled_findings(const PairReport& report) {
   return report.watch.watching ? std::min(report.finding_count, report.watch.held_from) : report.finding_count;
 }
 
+std::uint64_t quick_samples_since(const PairReport& report) {
+  return report.quick.samples_done + static_cast<std::uint64_t>(report.quick.block_samples) -
+         report.watch.samples_before;
+}
+
 bool watch_looks_low(const PairReport& report) {
   const MatchWatch& watch = report.watch;
+  std::int64_t sum = report.quick.scores_done + report.quick.block_scores - watch.scores_before;
   std::int64_t bar = watch.usual - in_score_units(report.settings.watch_quick_drop);
-  return watch.quick_sum < bar * static_cast<std::int64_t>(watch.quick_samples);
+  return sum < bar * static_cast<std::int64_t>(quick_samples_since(report));
 }
 
 void prune_watch(PairReport& report) {
   MatchWatch& watch = report.watch;
-  if (watch.watching && watch.quick_samples >= watch_least_quick && !watch_looks_low(report))
+  if (watch.watching && quick_samples_since(report) >= watch_least_quick && !watch_looks_low(report))
     end_watch(watch, report.quick.next);
 }
 
@@ -245,7 +254,7 @@ void judge_watch(PairReport& report, bool last) {
   std::uint64_t end = watch.from + watch_after;
   if (!watch.watching || (report.quick.next < end && !last && !report.stopped)) return;
   // The quick scores since the fall must have stayed low.
-  if (report.stopped || watch.quick_samples == 0 || !watch_looks_low(report))
+  if (report.stopped || quick_samples_since(report) == 0 || !watch_looks_low(report))
     return end_watch(watch, watch.from + watch_after);
   end = std::min(end, report.quick.next);
   // From watch_before pairs before the fall, as far as the texts are held
@@ -282,6 +291,7 @@ void judge_watch(PairReport& report, bool last) {
     // the pairs after it, once they have come.
     if (!last && weighing.place > watch.from && weighing.place + watch_least_after > end) {
       watch.from = weighing.place;
+      watch.due = watch.from + watch_after;
       return;
     }
     return end_watch(watch, watch.from + watch_after);

@@ -49,8 +49,9 @@ struct MatchWatch {
   bool watching = false;
   std::uint64_t from = 0;        // where the fall watched began
   int usual = 0;                 // the quick tier's usual score then, in score units
-  std::int64_t quick_sum = 0;    // the quick scores the quick tier has counted since...
-  std::uint64_t quick_samples = 0;  // ...of this many pairs
+  std::uint64_t due = UINT64_MAX;  // judged once the quick tier is here (UINT64_MAX: no watch)
+  std::int64_t scores_before = 0;  // the quick scores the quick tier had counted when it began...
+  std::uint64_t samples_before = 0;  // ...of this many pairs
   // The findings from this one on wait for the watch's verdict: a file
   // whose pairs stop matching often fits another offset by chance for a
   // while, and such a shift is no slip.
@@ -72,6 +73,10 @@ void watch_shift(PairReport& report, std::uint64_t since);
 
 // The findings that are final: those that no watch may take back.
 std::size_t settled_findings(const PairReport& report);
+
+// The pairs whose quick scores the quick tier has counted since the watch
+// began.
+std::uint64_t quick_samples_since(const PairReport& report);
 
 // Whether the quick scores counted since the watch began stayed well below
 // the usual score.

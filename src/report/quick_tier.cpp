@@ -19,14 +19,14 @@ void count_quick(PairReport& report, int scores, int steps, std::uint64_t pairs,
   report.quick.block_steps += steps;
   report.quick.block_samples += samples;
   report.quick.pairs_seen += pairs;
-  report.watch.quick_sum += scores;
-  report.watch.quick_samples += static_cast<std::uint64_t>(samples);
   std::uint64_t in_block = report.quick.pairs_seen % quick_block;
   if (report.quick.block_samples > 0 && (in_block == 0 || report.quick.pairs_seen < quick_block)) {
     if (in_block == 0) report.quick.usual_before = report.quick.usual;
     report.quick.usual = report.quick.block_scores / report.quick.block_samples;
   }
   if (in_block == 0) {
+    report.quick.scores_done += report.quick.block_scores;
+    report.quick.samples_done += static_cast<std::uint64_t>(report.quick.block_samples);
     if (report.quick.block_samples > 0) report.mean_step = report.quick.block_steps / report.quick.block_samples;
     report.quick.block_scores = report.quick.block_steps = report.quick.block_samples = 0;
   }
@@ -229,7 +229,7 @@ void judge_quickly(PairReport& report) {
     // It judges as far as it can; a shift it finds sends the quick judging
     // back to the pair after it.
     if (report.whole.active) judge_whole_pairs(report, false);
-    if (report.watch.watching && report.quick.next >= report.watch.from + watch_after) judge_watch(report, false);
+    if (report.quick.next >= report.watch.due) judge_watch(report, false);
   }
 }
 

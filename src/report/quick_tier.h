@@ -32,6 +32,8 @@ struct QuickState {
   int usual_before = 0;                                      // the same a block before
   std::uint64_t pairs_seen = 0;                              // pairs judged quickly
   int block_scores = 0, block_steps = 0, block_samples = 0;  // the sums for the block being judged
+  std::int64_t scores_done = 0;    // the quick scores of the blocks ended, summed...
+  std::uint64_t samples_done = 0;  // ...of this many pairs
   int drop_sum = 0;               // quick evidence that the pairs' scores have fallen
   std::uint64_t drop_start = 0;   // where it began
   std::uint64_t quiet_until = 0;  // no fall calls the whole judging before this pair

@@ -198,7 +198,7 @@ constexpr std::size_t watch_chance_offsets = 5;
 constexpr std::uint64_t watch_least_before = 12;
 constexpr std::uint64_t watch_least_after = 32;
 // The quick scores counted before a watch may be let go on them.
-constexpr std::uint64_t watch_least_quick = 16;
+constexpr std::uint64_t watch_least_quick = 4;
 // The pairs after a fall weighed as written before the rest: one in this many.
 constexpr std::uint64_t watch_first_stride = 6;
 // At most one watch weighed in watch_spacing pairs, saved up for
