@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -478,6 +481,34 @@ TEST_F(PairingTest, ALinePassedOverDoesNotMoveAShiftTheScoresPlaceWell) {
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_NEAR(static_cast<double>(findings[0].pair), static_cast<double>(lost), 2.0);
     EXPECT_FALSE(findings[0].note);
+  }
+}
+
+// Where the pairs stop matching (the messages right, then the rest of
+// their translations shuffled), the whole judging may find a shift by
+// chance among the pairs that no longer match before the report knows that
+// they do not: such a shift is not noted while the verdict is out, and the
+// one finding noted says where they stop.
+TEST_F(PairingTest, AShiftFoundWhereThePairsStopMatchingIsNotNoted) {
+  const struct {
+    int copies;
+    std::size_t right;
+    unsigned seed;
+  } cases[] = {{2, 150, 9}, {3, 200, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.copies) + " copies, right for " + std::to_string(c.right));
+    std::vector<std::string> originals, translations;
+    for (int copy = 0; copy < c.copies; ++copy) {
+      for (const auto& pair : test::message_pairs()) {
+        originals.emplace_back(pair.original);
+        translations.emplace_back(pair.translation);
+      }
+    }
+    std::shuffle(translations.begin() + static_cast<long>(c.right), translations.end(), std::minstd_rand(c.seed));
+    std::vector<Finding> findings = findings_on(originals, translations, {});
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_TRUE(findings[0].unmatched);
+    EXPECT_LE(std::labs(static_cast<long>(findings[0].original_line) - static_cast<long>(c.right + 1)), 2);
   }
 }
 
