@@ -39,14 +39,17 @@ struct SampleState {
 // The watch on pairs that stop matching, further on than the samples go: a
 // file right for its first part and another file's, or out of order, after.
 // A fall of the quick scores that the whole judging let go or rested on
-// begins a watch; once the quick tier has judged watch_after pairs from
-// where the fall began, their quick scores must have stayed well below the
-// usual score, and then the whole signatures weigh the pairs from
-// watch_before pairs before it: a stretch that matched as written, and
-// after it pairs that fit no translation near them better than texts of
-// the file taken at random do, make the place where they stop matching.
+// begins a watch, and so does a shift it finds; a watch whose quick scores
+// do not stay well below the usual score gives way to the next fall, and
+// lets its bytes go at the batch's end. Once the quick tier has judged
+// watch_after pairs from where the fall began, and if their quick scores
+// stayed low, a few of them are weighed as written by the odds against
+// far-off pairs, and if those score low, all the pairs from watch_before
+// before the fall: a stretch that matched as written, and after it pairs
+// that fit no translation near them better than texts of the file taken at
+// random do, make the place where they stop matching (report_tuning.h).
 struct MatchWatch {
-  bool watching = false;
+  bool watching = false;         // a watch is on
   std::uint64_t from = 0;        // where the fall watched began
   int usual = 0;                 // the quick tier's usual score then, in score units
   std::uint64_t due = UINT64_MAX;  // judged once the quick tier is here (UINT64_MAX: no watch)
@@ -62,8 +65,8 @@ struct MatchWatch {
   std::int64_t allowance = 0;
 };
 
-// Begins a watch at a fall that began at pair `from`, unless one is on or
-// resting.
+// Begins a watch at a fall that began at pair `from`, unless one is on that
+// does not give way, or the pairs a watch weighed reach past it.
 void watch_fall(PairReport& report, std::uint64_t from);
 
 // Begins a watch at a shift just found at pair `since` (or takes the watch
