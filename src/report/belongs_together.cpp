@@ -53,22 +53,25 @@ float best_far_score(PairReport& report, const SampledText& original, std::int64
   return best;
 }
 
-// A pair's far score, clipped as a sample's contrast is; as low as it goes
-// where the translation is not held.
-float clipped_far(PairReport& report, const ReportText& original, std::int64_t j) {
-  ReportText* translation = signed_text(report.translation, j);
-  float clip = report.settings.watch_clip;
-  if (translation == nullptr) return -clip;
-  SampledText sampled{original.quick, original.whole, original.next_likeness, original.previous_likeness};
-  return std::clamp(far_score(report, sampled, *translation), -clip, clip);
-}
-
 // The offset the findings have for pair `k`.
 std::int64_t offset_at(const PairReport& report, std::uint64_t k) {
   if (k >= report.offset_since) return report.offset;
   for (std::size_t n = report.finding_count; n-- > 0;)
     if (report.findings[n].pair <= k) return report.findings[n].offset;
   return 0;
+}
+
+// The far score of pair `k`, whose original is held, with the translation
+// `shift` from the offset the findings have for it, clipped to watch_clip;
+// as low as it goes where that translation is not held.
+float far_at(PairReport& report, std::uint64_t k, std::int64_t shift = 0) {
+  std::int64_t i = static_cast<std::int64_t>(k);
+  const ReportText* original = signed_text(report.original, i);
+  const ReportText* translation = signed_text(report.translation, i + offset_at(report, k) + shift);
+  assert(original != nullptr);
+  float clip = report.settings.watch_clip;
+  if (translation == nullptr) return -clip;
+  return std::clamp(score_by(report.mean_step, *original, *translation, OddsAgainst::far_off), -clip, clip);
 }
 
 // What a watch's pairs, `start` to before `end`, say by their far scores
@@ -90,8 +93,7 @@ float mean_far(PairReport& report, std::uint64_t from, std::uint64_t end, std::i
                float* squares = nullptr) {
   float sum = 0;
   for (std::uint64_t k = from; k < end; ++k) {
-    std::int64_t i = static_cast<std::int64_t>(k);
-    float score = clipped_far(report, *signed_text(report.original, i), i + offset_at(report, k) + shift);
+    float score = far_at(report, k, shift);
     sum += score;
     if (squares != nullptr) *squares += score * score;
   }
@@ -108,8 +110,7 @@ Weighing weigh_stretch(PairReport& report, std::uint64_t start, std::uint64_t en
   assert(count <= std::size(as_written));
   float total = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    std::int64_t i = static_cast<std::int64_t>(start + k);
-    as_written[k] = clipped_far(report, *signed_text(report.original, i), i + offset_at(report, start + k));
+    as_written[k] = far_at(report, start + k);
     total += as_written[k];
   }
   float mean = total / static_cast<float>(count), before = 0;
@@ -273,16 +274,13 @@ void judge_watch(PairReport& report, bool last) {
   if (start >= watch.from || end < watch.from + watch_least_after) return end_watch(watch, watch.from + watch_after);
   // Weighing is dear: at most one watch in watch_spacing pairs, on the
   // average, is weighed.
-  if (report.watch.allowance < 0) return end_watch(watch, watch.from + watch_after);
-  report.watch.allowance -= static_cast<std::int64_t>(watch_spacing);
+  if (watch.allowance < 0) return end_watch(watch, watch.from + watch_after);
+  watch.allowance -= static_cast<std::int64_t>(watch_spacing);
   // Every watch_first_stride-th pair after the fall, as written, first:
   // most watches end there.
   float first = 0;
   std::uint64_t firsts = 0;
-  for (std::uint64_t k = watch.from; k < end; k += watch_first_stride, ++firsts) {
-    std::int64_t i = static_cast<std::int64_t>(k);
-    first += clipped_far(report, *signed_text(report.original, i), i + offset_at(report, k));
-  }
+  for (std::uint64_t k = watch.from; k < end; k += watch_first_stride, ++firsts) first += far_at(report, k);
   if (first > report.settings.watch_first_bar * static_cast<float>(firsts))
     return end_watch(watch, watch.from + watch_after);
   Weighing weighing = weigh_stretch(report, start, end);
