@@ -448,13 +448,13 @@ def wrong_files(top, linemend, found, args):
                     rng.shuffle(mine)
                 job = (originals[a:a + size], mine)
             names = is_name_list(job[0])
-            jobs.append((kind, size, names, job))
+            jobs.append((kind, size, names, job, path))
             made += 1
 
     def one(index):
-        kind, size, names, (originals, translations) = jobs[index]
+        kind, size, names, (originals, translations), path = jobs[index]
         err, _, _ = run(linemend, os.path.join(top, "wrong%d" % index), originals, translations)
-        return kind, size, names, bool(UNRELATED.search(err)), bool(SHIFT.search(err))
+        return kind, size, names, bool(UNRELATED.search(err)), bool(SHIFT.search(err)), path, err
 
     workers = max(1, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
@@ -472,6 +472,11 @@ def wrong_files(top, linemend, found, args):
     if chosen:
         print("wrong files of 100 texts or more, no lists of names, all kinds: the unrelated line in %.1f%%" %
               (100.0 * sum(r[3] for r in chosen) / len(chosen)))
+    if args.v:
+        for index, r in enumerate(results):
+            if r[1] >= 100 and not r[2] and not r[3]:
+                said = r[6].decode(errors="replace").splitlines()
+                print("  %s, %d texts, of %s (wrong%d): %s" % (r[0], r[1], r[5], index, said[0] if said else "nothing"))
 
 
 def first_part(top, linemend, found, args):
