@@ -44,13 +44,24 @@ float far_score(const PairReport& report, const SampledText& original, const Rep
   return score_by(report.mean_step, original, translation, OddsAgainst::far_off);
 }
 
-// The best far score of `original` with the translations `from` to `to`,
-// all signed.
-float best_far_score(PairReport& report, const SampledText& original, std::int64_t from, std::int64_t to) {
-  float best = -1e30f;
-  for (std::int64_t j = from; j <= to; ++j)
-    best = std::max(best, far_score(report, original, *signed_text(report.translation, j)));
-  return best;
+// Contrasts counted: how many, their sum and the sum of their squares.
+struct Tally {
+  float count = 0, sum = 0, squares = 0;
+};
+
+void tally(Tally& tally, float contrast) {
+  ++tally.count;
+  tally.sum += contrast;
+  tally.squares += contrast * contrast;
+}
+
+// Whether the contrasts' mean, and `spreads` times its standard error, are
+// below `bar`.
+bool looks_low(const Tally& tally, float spreads, float bar) {
+  float mean = tally.count > 0 ? tally.sum / tally.count : 0;
+  float variance = tally.count > 1 ? (tally.squares - tally.count * mean * mean) / (tally.count - 1) : 0;
+  float error = tally.count > 0 ? std::sqrt(std::max(variance, 0.0f) / tally.count) : 0;
+  return mean + spreads * error < bar;
 }
 
 // The offset the findings have for pair `k`.
@@ -183,6 +194,7 @@ void record_unmatched(PairReport& report, std::uint64_t place) {
   report.offset = offset;
   report.offset_since = place;
   report.stopped = true;
+  report.watch.unmatched_from = place;
 }
 
 // Whether the watch on gives way to a later fall or shift: the quick scores
@@ -330,13 +342,25 @@ void take_samples(PairReport& report) {
     const ReportText& text = *signed_text(report.original, i);
     SampledText sampled{text.quick, text.whole, text.next_likeness, text.previous_likeness};
     SampledText& earlier = report.samples.sampled[report.samples.taken++ % stretch_samples];
-    if (report.samples.taken > stretch_samples) {
-      float contrast = best_far_score(report, sampled, from, to) - best_far_score(report, earlier, from, to);
-      contrast = std::clamp(contrast, -report.settings.contrast_clip, report.settings.contrast_clip);
-      report.samples.contrast_sum += contrast;
-      report.samples.contrast_squares += contrast * contrast;
-      ++report.samples.contrasts;
-      report.samples.name_like += looks_like_a_name(report.settings, text);
+    if (report.samples.taken > stretch_samples && report.samples.contrasts < most_contrasts) {
+      SampleContrast& weighed = report.samples.weighed[report.samples.contrasts++];
+      weighed.pair = static_cast<std::uint64_t>(i);
+      weighed.offset = report.offset;
+      weighed.name_like = looks_like_a_name(report.settings, text);
+      float best = no_contrast, earlier_best = no_contrast;
+      for (std::int64_t d = -most_start_offsets; d <= most_start_offsets; ++d) {
+        std::int64_t j = i + report.offset + d;
+        float& contrast = weighed.contrast[d + most_start_offsets];
+        contrast = no_contrast;
+        if (j < from || j > to) continue;
+        const ReportText& translation = *signed_text(report.translation, j);
+        float score = far_score(report, sampled, translation);
+        float earlier_score = far_score(report, earlier, translation);
+        contrast = score - earlier_score;
+        best = std::max(best, score);
+        earlier_best = std::max(earlier_best, earlier_score);
+      }
+      weighed.best_contrast = best - earlier_best;
     }
     earlier = sampled;
     // A stretch that matched, from every second pair of the dense ones.
@@ -360,16 +384,36 @@ void take_samples(PairReport& report) {
 
 bool looks_unrelated(const PairReport& report) {
   const ReportSettings& settings = report.settings;
-  // The contrasts' mean, and its standard error.
-  float weighed = static_cast<float>(report.samples.contrasts);
-  float mean = weighed > 0 ? report.samples.contrast_sum / weighed : 0;
-  float variance = weighed > 1 ? (report.samples.contrast_squares - weighed * mean * mean) / (weighed - 1) : 0;
-  float error = weighed > 0 ? std::sqrt(std::max(variance, 0.0f) / weighed) : 0;
+  // Each sample's contrast with the translation the findings pair it with,
+  // where that is one it was weighed against; and its best contrast near.
+  // Those before the place where the pairs stop matching are also counted
+  // apart.
+  Tally paired, near, before;
+  float names = 0;
+  for (std::uint64_t k = 0; k < report.samples.contrasts; ++k) {
+    const SampleContrast& weighed = report.samples.weighed[k];
+    std::int64_t d = offset_at(report, weighed.pair) - weighed.offset;
+    if (d < -most_start_offsets || d > most_start_offsets) continue;
+    float contrast = weighed.contrast[d + most_start_offsets];
+    if (contrast == no_contrast) continue;
+    contrast = std::clamp(contrast, -settings.contrast_clip, settings.contrast_clip);
+    tally(paired, contrast);
+    if (weighed.pair < report.watch.unmatched_from) tally(before, contrast);
+    tally(near, std::clamp(weighed.best_contrast, -settings.contrast_clip, settings.contrast_clip));
+    names += weighed.name_like;
+  }
+  // Files whose pairs match clearly before they stop matching belong
+  // together there.
+  if (report.watch.unmatched_from != UINT64_MAX && before.count >= static_cast<float>(settings.least_samples) &&
+      !looks_low(before, -settings.matched_before_spreads, settings.unrelated_below))
+    return false;
   // The more of the originals look like names, the less right pairs stand
-  // out: the bar falls with their share, and at half nothing is said.
-  float names = weighed > 0 ? static_cast<float>(report.samples.name_like) / weighed : 0;
-  return report.samples.contrasts >= settings.least_samples && names < 0.5f &&
-         mean + settings.contrast_spread * error < settings.unrelated_below * (1 - names) &&
+  // out: the bar falls with their share, and past most_names nothing is
+  // said.
+  names = paired.count > 0 ? names / paired.count : 0;
+  return paired.count >= static_cast<float>(settings.least_samples) && names < settings.most_names &&
+         looks_low(paired, settings.contrast_spread, settings.unrelated_below * (1 - names)) &&
+         looks_low(near, settings.contrast_spread, settings.near_unrelated_below * (1 - names)) &&
          !report.samples.stretch_matched;
 }
 

@@ -2,15 +2,18 @@
 // (every pair of the first dense_samples, then one in sample_stride) weigh
 // how much better each original fits the translations near it than an
 // original sampled far before it does, by the odds against far-off pairs of
-// one file. Where the files are a text and its translation that contrast is
-// about 5; where they are not, 0 on the average, whatever genre, language or
-// change over the whole file they share.
+// one file. Once the findings are all in, each sample counts that contrast
+// at the translation the findings pair it with (a slip found later moves
+// it): where the files are a text and its translation the mean is about 5,
+// where they are not 0, whatever genre, language or change over the whole
+// file they share.
 #ifndef LINEMEND_REPORT_BELONGS_TOGETHER_H_
 #define LINEMEND_REPORT_BELONGS_TOGETHER_H_
 
 #include <cstddef>
 #include <cstdint>
 
+#include "report/edge_judging.h"
 #include "report/held_texts.h"
 #include "report/report_tuning.h"
 
@@ -21,6 +24,23 @@ struct PairReport;
 // The mark of a sample that matched at no offset clearly.
 constexpr std::int64_t not_matched = INT64_MIN;
 
+// The mark of a contrast not weighed: the translation was before the first.
+constexpr float no_contrast = -1e30f;
+
+// A sample weighed against an earlier one's original: its contrast with
+// each translation near it, and the offset those are counted from.
+struct SampleContrast {
+  std::uint64_t pair = 0;   // the sample's original
+  std::int64_t offset = 0;  // the offset the findings had when it was taken
+  // By the translation's place from that offset, most_start_offsets first;
+  // no_contrast where none was weighed.
+  float contrast[2 * most_start_offsets + 1];
+  // Its best score with those translations less the earlier original's
+  // best with them: the contrast wherever the partner is near.
+  float best_contrast = 0;
+  bool name_like = false;  // its original looks like a short name
+};
+
 // The samples: how many, their contrasts, the offset each of the last
 // stretch_samples matched at clearly (or not_matched), and whether a
 // stretch of them matched.
@@ -30,8 +50,7 @@ struct SampleState {
   std::uint64_t stretch_taken = 0;  // of them, those weighed for a stretch that matched
   SampledText sampled[stretch_samples];  // the last samples' originals, by taken % stretch_samples
   std::uint64_t contrasts = 0;           // samples weighed against an earlier one's original
-  float contrast_sum = 0, contrast_squares = 0;  // their contrasts, summed, and their squares
-  std::uint64_t name_like = 0;                   // samples whose original looks like a short name
+  SampleContrast weighed[most_contrasts];  // the first most_contrasts of them
   std::int64_t matched_at[stretch_samples] = {};
   bool stretch_matched = false;
 };
@@ -60,6 +79,7 @@ struct MatchWatch {
   // while, and such a shift is no slip.
   std::size_t held_from = SIZE_MAX;
   std::uint64_t rest_until = 0;  // no watch begins at a fall before this pair
+  std::uint64_t unmatched_from = UINT64_MAX;  // where a verdict found that the pairs stop matching
   // Grows by one a pair taken, to watch_spacing times watch_saved; each
   // watch weighed takes watch_spacing.
   std::int64_t allowance = 0;

@@ -110,22 +110,35 @@ struct ReportSettings {
   // contrast is low, and no stretch of samples that matched: matched_stretch
   // of any stretch_samples in a row that matched one of the translations near
   // them clearly, at one offset (texts that belong together match where their
-  // partners are, chance ones anywhere). A sample's contrast is how much
-  // better its original fits the translations near it than an original
-  // sampled far before it does, by the odds against far-off pairs of one
-  // file, clipped to contrast_clip either way: 0 on the average where the
-  // files do not belong together, whatever genre, language or change over
-  // the whole file they share, and about 5 where they do. Low is: the mean
-  // contrast, and contrast_spread times its standard error, below
-  // unrelated_below, less that times the share of the originals sampled that
-  // look like short names (one to three words of letters, at most
-  // name_bytes), which tell little whether pairs belong together: where half
-  // of them do, nothing is said.
+  // partners are, chance ones anywhere; at 4 in a row, alike texts of files that
+  // do not belong together matched so in 1 to 4 of 100). A sample's contrast
+  // is how much better its original fits the translation the findings pair
+  // it with than an original sampled far before it does, by the odds against
+  // far-off pairs of one file, clipped to contrast_clip either way: 0 on the
+  // average where the files do not belong together, whatever genre, language
+  // or change over the whole file they share, and about 5 where they do. Low
+  // is: the mean contrast, and contrast_spread times its standard error,
+  // below unrelated_below, less that times the share of the originals sampled
+  // that look like short names (one to three words of letters, at most
+  // name_bytes), which tell little whether pairs belong together: where more
+  // than most_names of them do, nothing is said. The best contrast among the
+  // translations near each sample must be low as well, below
+  // near_unrelated_below so lessened: a file of many slips whose findings
+  // lost the offset still has its partners near. Where the pairs stop
+  // matching, files whose samples before that place match by
+  // matched_before_spreads standard errors above unrelated_below belong
+  // together. On the installed catalogs and games, both orders, the lowest
+  // unchanged file came to 2.4 times the bars, one of 3 to 6 slips to 1.1;
+  // wrong files of 100 texts and more got the unrelated line in 96 to 99 of
+  // 100.
   std::uint64_t least_samples = 24;
-  float unrelated_below = 0.6f;
+  float unrelated_below = 1.0f;
+  float near_unrelated_below = 1.4f;
+  float matched_before_spreads = 2.0f;
   float contrast_spread = 0.5f;
   float contrast_clip = 5.0f;
-  std::uint64_t matched_stretch = 4;
+  std::uint64_t matched_stretch = 5;
+  float most_names = 0.6f;
   std::size_t name_bytes = 40;
   // The watch on pairs that stop matching (MatchWatch): how far the quick
   // scores after the fall must stay below the usual one, on the average.
@@ -181,6 +194,8 @@ struct ReportSettings {
 constexpr std::uint64_t dense_samples = 512;
 constexpr std::uint64_t sample_stride = 16;
 constexpr std::uint64_t sample_limit = 2048;
+// The samples that many pairs give at the most.
+constexpr std::size_t most_contrasts = dense_samples + (sample_limit - dense_samples) / sample_stride + 1;
 
 // The samples weighed together for a stretch that matched; a sample's
 // original is weighed against the translations near another sample this

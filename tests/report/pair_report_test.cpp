@@ -724,15 +724,20 @@ TEST(PairReportTest, FilesThatDoNotBelongTogetherAreToldOnEvidence) {
   }
   ReportSettings any_average;
   any_average.unrelated_below = 100;
+  any_average.near_unrelated_below = 100;
   EXPECT_TRUE(unrelated(numbers, any_average));
-  Files chance = numbers, stretch = numbers;
+  Files chance = numbers, stretch = numbers, four = numbers;
   const std::size_t places[][2] = {{20, 23}, {22, 24}, {24, 21}, {26, 27}, {28, 30}};
   for (const auto& [text, at] : places) {
     chance.translation[at] = numbered("Kopiere Datei ", text);
     stretch.translation[text + 1] = numbered("Kopiere Datei ", text);
+    if (text < 28) four.translation[text + 1] = numbered("Kopiere Datei ", text);
   }
   EXPECT_TRUE(unrelated(chance, any_average));
   EXPECT_FALSE(unrelated(stretch, any_average));
+  // Four such matches in a row happen by chance in a file of a few hundred
+  // texts, alike ones above all.
+  EXPECT_TRUE(unrelated(four, any_average));
   // A few dozen texts are no evidence.
   reversed.original.resize(30);
   reversed.translation.resize(30);
@@ -759,6 +764,32 @@ Files dialogue(std::size_t count) {
     std::string number = std::to_string(random() % 400);
     files.original.push_back(std::string(who[a][0]) + " " + says[b][0] + " (" + number + ")" + ends[c][0]);
     files.translation.push_back(std::string(who[a][1]) + " " + says[b][1] + " (" + number + ")" + ends[c][1]);
+  }
+  return files;
+}
+
+// Texts of one pattern whose translations, in another script, share little
+// with them but length and end punctuation.
+Files loose_translations(std::size_t count) {
+  const char* verbs[] = {"restart", "stop", "manage", "set", "reload", "enable",
+                         "disable", "inhibit", "create", "delete", "resize", "change"};
+  const char* things[] = {"the system time", "a user's home area", "network time synchronization",
+                          "the local hostname", "system services", "the boot loader",
+                          "virtual machines and containers", "the lid switch", "DNS over TLS", "the power key"};
+  const char* words[] = {"сістэмны", "час", "хатняй", "прасторы", "сінхранізацыю", "назвы",
+                         "службамі", "загрузчыка", "кантэйнеры", "кнопку", "выключэння", "наладкі"};
+  std::minstd_rand random(5);
+  Files files;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::string what = std::string(verbs[random() % 12]) + " " + things[random() % 10];
+    const char* end = random() % 5 == 0 ? "?" : ".";
+    std::string original = std::string(random() % 2 ? "Authentication is required to " : "Allow applications to ") +
+                           what + end;
+    std::string translation = "Для";
+    for (std::size_t w = original.size() / 9 + random() % 3; w > 0; --w)
+      translation += std::string(" ") + words[random() % 12];
+    files.original.push_back(original);
+    files.translation.push_back(translation + end);
   }
   return files;
 }
@@ -809,6 +840,76 @@ TEST(PairReportTest, WrongFilesAreToldHoweverAlikeTheirTexts) {
       EXPECT_EQ(belonging_of(changed), std::make_pair(false, std::size_t{0})) << name;
     }
   }
+}
+
+// Wrong files of a hundred texts and more, cut from the messages and the
+// made-up dialogue at several places and sizes: another slice of the
+// translations, the right ones reversed, or shuffled. All but one in twenty
+// get the unrelated line.
+TEST(PairReportTest, WrongFilesOfAHundredTextsAndMoreAreTold) {
+  Files messages = unchanged(2), lines = dialogue(1200);
+  std::size_t told = 0, made = 0;
+  std::string missed;
+  for (const Files* files : {&messages, &lines}) {
+    std::size_t n = files->original.size();
+    for (std::size_t size : {100, 130, 160, 200, 250, 320, 400}) {
+      for (const char* kind : {"another slice", "reversed", "shuffled"}) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+          if (size > n || (kind[0] == 'a' && 2 * size > n)) continue;
+          std::minstd_rand random(31 * seed + static_cast<unsigned>(size));
+          std::size_t a = random() % (n - size + 1), b = a;
+          if (kind[0] == 'a') {  // a slice that does not overlap this one
+            b = (a + size + random() % (n - 2 * size + 1)) % (n - size + 1);
+            if (b + size > a && b < a + size) continue;
+          }
+          Files wrong;
+          wrong.original.assign(files->original.begin() + static_cast<long>(a),
+                                files->original.begin() + static_cast<long>(a + size));
+          wrong.translation.assign(files->translation.begin() + static_cast<long>(b),
+                                   files->translation.begin() + static_cast<long>(b + size));
+          if (kind[0] == 'r') std::reverse(wrong.translation.begin(), wrong.translation.end());
+          if (kind[0] == 's') std::shuffle(wrong.translation.begin(), wrong.translation.end(), random);
+          ++made;
+          if (run_report(wrong)->unrelated) {
+            ++told;
+          } else {
+            missed += std::string(files == &messages ? " messages, " : " dialogue, ") + kind + ", " +
+                      std::to_string(size) + " texts, seed " + std::to_string(seed) + ";";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(20 * told, 19 * made) << told << " of " << made << " told; missed:" << missed;
+}
+
+// Texts whose translations share little with them: right pairs fit their
+// partners barely better than another text's, on the average, but only
+// there. They are no wrong files, neither with a slip: once it is found,
+// each sample is weighed against the translation the findings pair it with.
+TEST(PairReportTest, TranslationsThatShareLittleWithTheirOriginalsAreNoWrongFiles) {
+  Files files = loose_translations(150);
+  EXPECT_FALSE(run_report(files)->unrelated);
+  Files lost = files;
+  make_slip(lost, Slip::translation_lost, 15);
+  EXPECT_FALSE(run_report(lost)->unrelated);
+  // A slip at the top of 50 texts, given a few pairs at a time: most samples
+  // are weighed before the start is judged, at the offset the slip changes.
+  for (Slip slip : {Slip::translation_lost, Slip::translation_doubled, Slip::original_lost}) {
+    for (std::size_t at : {0, 1}) {
+      for (std::size_t batch : {1, 4}) {
+        SCOPED_TRACE("the slip at text " + std::to_string(at) + ", batches of " + std::to_string(batch));
+        Files top = files;
+        top.original.resize(50);
+        top.translation.resize(50);
+        make_slip(top, slip, at);
+        EXPECT_FALSE(run_report(top, batch)->unrelated) << static_cast<int>(slip);
+      }
+    }
+  }
+  Files reversed = files;
+  std::reverse(reversed.translation.begin(), reversed.translation.end());
+  EXPECT_TRUE(run_report(reversed)->unrelated);
 }
 
 // Files whose first part is a text and its translation and whose rest is
