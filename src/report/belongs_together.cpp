@@ -408,12 +408,13 @@ bool looks_unrelated(const PairReport& report) {
       !looks_low(before, -settings.matched_before_spreads, settings.unrelated_below))
     return false;
   // The more of the originals look like names, the less right pairs stand
-  // out: the bar falls with their share, and past most_names nothing is
-  // said.
+  // out: the bar falls with their share (by the square root of the share
+  // left), and past most_names nothing is said.
   names = paired.count > 0 ? names / paired.count : 0;
+  float lessened = std::sqrt(1 - names);
   return paired.count >= static_cast<float>(settings.least_samples) && names < settings.most_names &&
-         looks_low(paired, settings.contrast_spread, settings.unrelated_below * (1 - names)) &&
-         looks_low(near, settings.contrast_spread, settings.near_unrelated_below * (1 - names)) &&
+         looks_low(paired, settings.contrast_spread, settings.unrelated_below * lessened) &&
+         looks_low(near, settings.contrast_spread, settings.near_unrelated_below * lessened) &&
          !report.samples.stretch_matched;
 }
 

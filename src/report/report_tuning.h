@@ -118,22 +118,23 @@ struct ReportSettings {
   // average where the files do not belong together, whatever genre, language
   // or change over the whole file they share, and about 5 where they do. Low
   // is: the mean contrast, and contrast_spread times its standard error,
-  // below unrelated_below, less that times the share of the originals sampled
-  // that look like short names (one to three words of letters, at most
-  // name_bytes), which tell little whether pairs belong together: where more
-  // than most_names of them do, nothing is said. The best contrast among the
-  // translations near each sample must be low as well, below
-  // near_unrelated_below so lessened: a file of many slips whose findings
-  // lost the offset still has its partners near. Where the pairs stop
-  // matching, files whose samples before that place match by
-  // matched_before_spreads standard errors above unrelated_below belong
-  // together. On the installed catalogs and games, both orders, the lowest
-  // unchanged file came to 2.4 times the bars, one of 3 to 6 slips to 1.1;
-  // wrong files of 100 texts and more got the unrelated line in 96 to 99 of
-  // 100.
+  // below unrelated_below times the square root of the share of the
+  // originals sampled that do not look like short names (one to three words
+  // of letters, at most name_bytes), which tell little whether pairs belong
+  // together: where more than most_names of them do, nothing is said (with
+  // the share itself, not its root, game dialogue in its own order, wrong,
+  // was told in 96 of 100, not 98). The best contrast among the translations
+  // near each sample must be low as well, below near_unrelated_below so
+  // lessened: a file of many slips whose findings lost the offset still has
+  // its partners near. Where the pairs stop matching, files whose samples
+  // before that place match by matched_before_spreads standard errors above
+  // unrelated_below belong together. On the installed catalogs and games,
+  // both orders, the lowest unchanged file came to 1.8 times the bars, one
+  // with a slip to 1.3, one of 3 to 6 slips to 1.04; wrong files of 100
+  // texts and more got the unrelated line in 98 to 99 of 100.
   std::uint64_t least_samples = 24;
-  float unrelated_below = 1.0f;
-  float near_unrelated_below = 1.4f;
+  float unrelated_below = 0.9f;
+  float near_unrelated_below = 1.2f;
   float matched_before_spreads = 2.0f;
   float contrast_spread = 0.5f;
   float contrast_clip = 5.0f;

@@ -781,10 +781,12 @@ Files loose_translations(std::size_t count) {
   std::minstd_rand random(5);
   Files files;
   for (std::size_t k = 0; k < count; ++k) {
-    std::string what = std::string(verbs[random() % 12]) + " " + things[random() % 10];
+    // One draw a statement: the order of a + b's operands is the compiler's.
+    const char* thing = things[random() % 10];
+    const char* verb = verbs[random() % 12];
     const char* end = random() % 5 == 0 ? "?" : ".";
-    std::string original = std::string(random() % 2 ? "Authentication is required to " : "Allow applications to ") +
-                           what + end;
+    const char* start = random() % 2 ? "Authentication is required to " : "Allow applications to ";
+    std::string original = std::string(start) + verb + " " + thing + end;
     std::string translation = "Для";
     for (std::size_t w = original.size() / 9 + random() % 3; w > 0; --w)
       translation += std::string(" ") + words[random() % 12];
@@ -893,15 +895,15 @@ TEST(PairReportTest, TranslationsThatShareLittleWithTheirOriginalsAreNoWrongFile
   Files lost = files;
   make_slip(lost, Slip::translation_lost, 15);
   EXPECT_FALSE(run_report(lost)->unrelated);
-  // A slip at the top of 50 texts, given a few pairs at a time: most samples
+  // A slip at the top of 80 texts, given a few pairs at a time: most samples
   // are weighed before the start is judged, at the offset the slip changes.
   for (Slip slip : {Slip::translation_lost, Slip::translation_doubled, Slip::original_lost}) {
     for (std::size_t at : {0, 1}) {
       for (std::size_t batch : {1, 4}) {
         SCOPED_TRACE("the slip at text " + std::to_string(at) + ", batches of " + std::to_string(batch));
         Files top = files;
-        top.original.resize(50);
-        top.translation.resize(50);
+        top.original.resize(80);
+        top.translation.resize(80);
         make_slip(top, slip, at);
         EXPECT_FALSE(run_report(top, batch)->unrelated) << static_cast<int>(slip);
       }
