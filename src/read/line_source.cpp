@@ -75,11 +75,14 @@ constexpr std::size_t utf8_mark_size = 3;
 // The start of a file or pipe: reads until its first bytes can show a
 // byte-order mark (a read may return fewer), or, for a file, fill the sample
 // that tells UTF-16 without one; then drops a UTF-8 mark and remembers any
-// other. `got` is the last read's count; false when a read failed.
+// other. `got` is the last read's count; false when a read failed before
+// any byte came. A read that fails after some did ends the sample there:
+// the lines read whole are handed out before the error is told.
 bool read_first_bytes(LineSource& source, std::size_t& got) {
   std::size_t wanted = source.regular_file ? utf16_sample_size : longest_mark;
-  while (got > 0 && source.end - source.begin < wanted)
-    if (!read_block(source, got)) return false;
+  while (got > 0 && source.end - source.begin < wanted && read_block(source, got)) {
+  }
+  if (read_failed(source) && source.end == source.begin) return false;
   std::string_view first(source.buffer + source.begin, source.end - source.begin);
   source.mark = starting_mark(first);
   if (source.regular_file && source.mark == ByteOrderMark::none)

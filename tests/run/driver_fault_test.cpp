@@ -167,26 +167,36 @@ RunOptions failing_reads(const std::string& failing, int after) {
   return options;
 }
 
-// A read that fails after the first block: the pairs whose lines were read
+// A read that fails after the first block, or a first read that comes
+// short and the next that fails (a bad sector among the first bytes, which
+// are read on to tell the file's encoding): the pairs whose lines were read
 // whole stay, the line that was being read is not written.
 TEST_F(NumberedInputs, ReadFailurePartWayKeepsThePairsBeforeIt) {
   SKIP_UNLESS_NATIVE();
   write_inputs(10000);
-  const std::size_t first_block = 128 * 1024;
+  const std::size_t first_block = 128 * 1024, short_read = 1000;
+  // The lines whole among the first `bytes` bytes of `text`.
+  auto read_whole = [](const std::string& text, std::size_t bytes) {
+    return text.substr(0, text.rfind('\n', bytes - 1) + 1);
+  };
   struct Case {
     const char* failing;
+    std::size_t at_byte;  // 0: the second read fails
     std::string original_read, translation_read;
   } cases[] = {
-      {"/o.txt", original_.substr(0, original_.rfind('\n', first_block) + 1), translation_},
-      {"/t.txt", original_, translation_.substr(0, translation_.rfind('\n', first_block) + 1)},
+      {"/o.txt", 0, read_whole(original_, first_block + 1), translation_},
+      {"/t.txt", 0, original_, read_whole(translation_, first_block + 1)},
+      {"/o.txt", short_read, read_whole(original_, short_read), translation_},
+      {"/t.txt", short_read, original_, read_whole(translation_, short_read)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.failing);
+    SCOPED_TRACE(std::string(c.failing) + (c.at_byte ? ", a short read first" : ""));
     write("fixed.txt", precious);
     std::string expected = model_fixed_file(c.original_read, c.translation_read);
-    EXPECT_GT(expected.size(), 100000u);
-    expect_run(run({"o.txt", "t.txt"}, failing_reads(c.failing, 1)),
-               banner("o.txt", "t.txt") + console(reading_error),
+    EXPECT_GT(expected.size(), c.at_byte ? 900u : 100000u);
+    RunOptions options = failing_reads(c.failing, c.at_byte ? 0 : 1);
+    if (c.at_byte) options.environment.push_back("FAIL_READ_AT_BYTE=" + std::to_string(c.at_byte));
+    expect_run(run({"o.txt", "t.txt"}, options), banner("o.txt", "t.txt") + console(reading_error),
                cannot(c.failing + 1, "read", "Input/output error"), 1, expected);
   }
 }
