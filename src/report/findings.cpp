@@ -188,4 +188,11 @@ bool move_shift(Finding& finding, std::uint64_t low, std::uint64_t high, std::ui
   return false;
 }
 
+std::int64_t offset_at(const PairReport& report, std::uint64_t k) {
+  if (k >= report.offset_since) return report.offset;
+  for (std::size_t n = report.finding_count; n-- > 0;)
+    if (report.findings[n].pair <= k) return report.findings[n].offset;
+  return 0;
+}
+
 }  // namespace linemend

@@ -131,6 +131,9 @@ struct Placement {
 bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std::int64_t old_offset,
                   std::int64_t offset);
 
+// The offset the findings have for pair `k`.
+std::int64_t offset_at(const PairReport& report, std::uint64_t k);
+
 // Keeps `finding`, a shift or not, or only counts it when enough are kept.
 void keep_finding(PairReport& report, const Finding& finding);
 

@@ -23,8 +23,10 @@
 //                    top, and the last pairs when the pairs end.
 //   findings         the changes found (Finding), filled and kept.
 //   belongs_together (SampleState) whether the files are a text and its
-//                    translation at all; (MatchWatch) where pairs that
-//                    matched stop matching at every offset near.
+//                    translation at all, by samples from the top weighed
+//                    at the translations the findings pair them with.
+//   match_watch      (MatchWatch) where pairs that matched stop matching at
+//                    every offset near, further on than the samples go.
 // Every tuned number is in report_tuning.h.
 //
 // Words: pair i is original i with translation i + offset; the offset is 0
@@ -45,6 +47,7 @@
 #include "report/edge_judging.h"
 #include "report/findings.h"
 #include "report/held_texts.h"
+#include "report/match_watch.h"
 #include "report/pair_scores.h"
 #include "report/placing.h"
 #include "report/quick_tier.h"
