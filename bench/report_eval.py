@@ -697,13 +697,16 @@ def evaluate(linemend, found, args):
     for kind in kinds:
         mine = [(error, noted) for k, error, _, _, noted in results if k == kind]
         warned = sum(error is not None for error, _ in mine)
+        exact = sum(error == 0 for error, _ in mine)
+        within_1 = sum(error is not None and abs(error) <= 1 for error, _ in mine)
         located = sum(error is not None and abs(error) <= 2 for error, _ in mine)
         noted = sum(noted for _, noted in mine)
         warned_all += warned
         located_all += located
         noted_all += noted
-        print("  %-12s warned %5.1f%%  located within 2: %5.1f%%  noted: %5.1f%%" %
-              (kind, 100.0 * warned / len(mine), 100.0 * located / len(mine), 100.0 * noted / len(mine)))
+        print("  %-12s warned %5.1f%%  exact / within 1 / 2: %5.1f / %5.1f / %5.1f%%  noted: %5.1f%%" %
+              (kind, 100.0 * warned / len(mine), 100.0 * exact / len(mine), 100.0 * within_1 / len(mine),
+               100.0 * located / len(mine), 100.0 * noted / len(mine)))
     print("false alarms: %d in %d pairs (%.2f per 100,000)" % (alarms, pairs, 1e5 * alarms / max(pairs, 1)))
     print("the unrelated line on slipped files, which belong together: %d of %d runs" %
           (len(told_unrelated), len(results)))
