@@ -177,6 +177,7 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
   float second = never;
   for (std::size_t r = 0; r < count; ++r) {
     float total = path_through(state, rows, count, result.move, r, result.column, costs);
+    state.change_fits[r] = r == result.row ? result.score : total;
     if (r == result.row || total <= never) continue;
     second = std::max(second, total);
     if (total < result.score - costs.candidate_margin) continue;
@@ -194,6 +195,31 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
   }
   result.margin = second <= never ? costs.pair_high : result.score - second;
   return result;
+}
+
+std::size_t likeliest_place(const float* fits, std::size_t count, std::size_t best) {
+  assert(best < count);
+  auto near_from = [&](std::size_t r) { return r > place_near ? r - place_near : 0; };
+  auto near_to = [&](std::size_t r) { return std::min(count - 1, r + static_cast<std::size_t>(place_near)); };
+  // exp(-x), as one over the first five terms of exp(x)'s series: within 1%
+  // up to x = 1 and 5% at 2, where the weights count. Plain arithmetic gives
+  // the same on every platform, where the maths libraries' exp need not.
+  auto weight = [&](std::size_t r) {
+    if (fits[r] <= never) return 0.0f;
+    float x = (fits[best] - fits[r]) / place_temper;
+    return 1 / (1 + x * (1 + x * (0.5f + x * (1.0f / 6 + x / 24))));
+  };
+  std::size_t found = best;
+  float most = 0;
+  for (std::size_t r = near_from(best); r <= near_to(best); ++r) {
+    float chance = place_exact * weight(r);
+    for (std::size_t q = near_from(r); q <= near_to(r); ++q) chance += weight(q);
+    if (chance > most * (1 + 1e-6f)) {
+      most = chance;
+      found = r;
+    }
+  }
+  return found;
 }
 
 float path_through(const AlignerState& state, const AlignRow* rows, std::size_t count, AlignMove move,

@@ -83,6 +83,9 @@ struct AlignerState {
   float forward[most_align_rows + 1][align_columns];
   float backward[most_align_rows + 1][align_columns];
   AlignMove came_by[most_align_rows + 1][align_columns];
+  // After align found a change: the best path that makes the same move from
+  // the same column at each row (`never` where none can).
+  float change_fits[most_align_rows];
   bool translations_after = false;  // as align was told
 };
 
@@ -91,6 +94,11 @@ struct AlignerState {
 // may take translations without a partner after the last row too.
 Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, int end_column,
                 const AlignCosts& costs = {}, bool translations_after = false);
+
+// Of `count` places whose fits (the log of how likely each is) are
+// `fits`, `best` the fittest, the one to name: the fittest, or one within
+// place_near of it whose neighbours fit nearly as well (see place_near).
+std::size_t likeliest_place(const float* fits, std::size_t count, std::size_t best);
 
 // After align: the best path that makes `move` from state (`row`,
 // `column`); `never` when none can.

@@ -114,9 +114,13 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
         doubled_place(report, base, best_d - widest, first + best_from, first, first + pairs - 1) - first;
   float lead = lead_over_others(scores, widest, best_d, best_from, pairs);
   if (lead < lead_bar * static_cast<float>(pairs - best_from)) return false;
-  record_finding(report, first + best_from, base, best_offset);
+  // The aligner over the window names the pair and what happened, where the
+  // shift is within its band.
+  Placement placement = place_shift(report, first, first, first + pairs - 1, first + pairs - 1, base, best_offset);
+  std::uint64_t since = placement.found && placement.offset == best_offset ? placement.pair : first + best_from;
+  record_finding(report, since, base, best_offset, placement);
   report.offset = best_offset;
-  report.offset_since = first + best_from;
+  report.offset_since = since;
   return true;
 }
 

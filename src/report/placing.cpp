@@ -196,6 +196,34 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
   return placement;
 }
 
+// Names the change of `alignment` over `rows`, `count` of them, at the
+// likeliest of the places the same change fits (likeliest_place), the others
+// after it; a text written twice, left out, stays named: the copy tells the
+// place.
+void name_likeliest(const AlignerState& state, const AlignRow* rows, Alignment& alignment, std::size_t count) {
+  if (!alignment.found || alignment.move == AlignMove::none) return;
+  const AlignRow& row = rows[alignment.row];
+  if ((alignment.move == AlignMove::original_alone && row.original_repeats) ||
+      (alignment.move == AlignMove::translation_alone && row.translation_repeats[alignment.column + align_band]))
+    return;
+  std::uint32_t named = static_cast<std::uint32_t>(likeliest_place(state.change_fits, count, alignment.row));
+  if (named == alignment.row) return;
+  // Named earlier, the change has as many more pairs after it.
+  std::int64_t after = static_cast<std::int64_t>(alignment.pairs_after) + alignment.row - named;
+  alignment.pairs_after = static_cast<std::uint32_t>(std::max<std::int64_t>(0, after));
+  alignment.row = named;
+  // The place named first among the candidates; one that was not among
+  // them takes the last one's room if it is full.
+  int at = 0;
+  while (at < alignment.candidate_count && alignment.candidates[at] != named) ++at;
+  if (at == alignment.candidate_count) {
+    alignment.candidate_count = std::min(alignment.candidate_count + 1, most_candidates);
+    at = alignment.candidate_count - 1;
+  }
+  for (; at > 0; --at) alignment.candidates[at] = alignment.candidates[at - 1];
+  alignment.candidates[0] = named;
+}
+
 }  // namespace
 
 Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from, std::uint64_t to,
@@ -206,6 +234,7 @@ Placement place_shift(PairReport& report, std::uint64_t low, std::uint64_t from,
   std::size_t count = fill_rows(report, low, from, to, last, old_offset, end_column);
   if (count == 0) return Placement{};
   Alignment alignment = align(report.place.aligner, report.place.rows, count, end_column, align_costs);
+  name_likeliest(report.place.aligner, report.place.rows, alignment, count);
   return read_placement(report, alignment, low, count, old_offset);
 }
 
@@ -234,44 +263,6 @@ Placement place_end(PairReport& report, std::uint64_t low, std::int64_t old_offs
   placement.aligned = alignment.found;
   placement.lead = unshifted <= never ? align_costs.pair_high : alignment.score - unshifted;
   return placement;
-}
-
-std::uint64_t shift_start(PairReport& report, int which, std::uint64_t start, std::uint64_t last) {
-  std::uint64_t low = std::max(report.whole.from, start > start_reach + 2 ? start - start_reach - 2 : 0);
-  std::uint64_t first = std::max(low, start > start_reach ? start - start_reach : 0),
-                end = std::min(last, start + 4);
-  float fits[start_reach + 5];
-  float best = -1e30f;
-  std::uint64_t fittest = start;
-  for (std::uint64_t r = first; r <= end; ++r) {
-    fits[r - first] = place_fit(report, which, low, r, last);
-    if (fits[r - first] > best + 1e-6f) {
-      best = fits[r - first];
-      fittest = r;
-    }
-  }
-  if (end < first) return fittest;
-  // The places within place_near of r, as far as there are places.
-  auto near_from = [&](std::uint64_t r) { return std::max(first, r > place_near ? r - place_near : 0); };
-  auto near_to = [&](std::uint64_t r) { return std::min(end, r + place_near); };
-  // exp(-x), as one over the first five terms of exp(x)'s series: within 1%
-  // up to x = 1 and 5% at 2, where the weights count. Plain arithmetic gives
-  // the same on every platform, where the maths libraries' exp need not.
-  auto weight = [&](std::uint64_t r) {
-    float x = (best - fits[r - first]) / place_temper;
-    return 1 / (1 + x * (1 + x * (0.5f + x * (1.0f / 6 + x / 24))));
-  };
-  std::uint64_t found = fittest;
-  float most = 0;
-  for (std::uint64_t r = near_from(fittest); r <= near_to(fittest); ++r) {
-    float chance = place_exact * weight(r);
-    for (std::uint64_t q = near_from(r); q <= near_to(r); ++q) chance += weight(q);
-    if (chance > most * (1 + 1e-6f)) {
-      most = chance;
-      found = r;
-    }
-  }
-  return found;
 }
 
 std::uint64_t places_that_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t since,

@@ -1,8 +1,7 @@
-// Where a shift begins and what happened there. Once the whole judging is
-// sure of a shift, the aligner (aligner.h) is run over the stretch and reads
-// off the change; where its place is not clearly the best, a scan of the
-// places near the best by the whole judging's scores names the pair
-// (shift_start), and a text written twice in a row near it may tell better.
+// Where a shift begins and what happened there. Once a judging is sure of a
+// shift, the aligner (aligner.h) is run over the stretch and reads off the
+// change; where it cannot (a text not held), a text written twice in a row
+// near the evidence may tell.
 #ifndef LINEMEND_REPORT_PLACING_H_
 #define LINEMEND_REPORT_PLACING_H_
 
@@ -50,14 +49,6 @@ Placement place_end(PairReport& report, std::uint64_t low, std::int64_t old_offs
 // not weighed. Placement::lead is how much better that fits than the pairs
 // as written all the way.
 Placement place_return(PairReport& report, std::uint64_t low, std::uint64_t last);
-
-// Where the shift to offset number `which` (of whole_offsets) that began
-// near `start` begins, by the whole judging's scores up to pair `last`: of
-// the places where the pairs before match as written and those from there
-// on at the new offset, a pair or two between them matching on neither or a
-// text joined or split there, the one that fits the scores best, or a
-// neighbour of it (see place_near).
-std::uint64_t shift_start(PairReport& report, int which, std::uint64_t start, std::uint64_t last);
 
 // The places within passed_over_reach of `since`, of pairs `low` to `last`,
 // that fit within `margin` of the best of them, their scores drawn `zone`

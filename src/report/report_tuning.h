@@ -285,14 +285,16 @@ constexpr float missing_score = -5.0f;
 // may come between.
 constexpr std::uint64_t start_reach = 30;
 
-// A shift is named at the place that fits the scores best, or at one within
-// place_near of it whose neighbours fit nearly as well: of those, the one
-// where each place within place_near counts exp(fit / place_temper), and the
-// place itself place_exact times more. A fit is the log of how likely the
-// place is, so that this weighs the chance of naming a pair near the right
-// one and, more, the right one itself. The features' odds are added up as if
-// each told something of its own, which overstates how sure a fit is:
-// place_temper tempers that.
+// A shift is named at the place that fits the aligner's paths best, or at
+// one within place_near of it whose neighbours fit nearly as well: of those,
+// the one where each place within place_near counts exp(fit / place_temper),
+// and the place itself place_exact times more. A fit is the log of how
+// likely the place is, so that this weighs the chance of naming a pair near
+// the right one and, more, the right one itself. The features' odds are
+// added up as if each told something of its own, which overstates how sure
+// a fit is: place_temper tempers that. On the installed catalogs, sorted |
+// shuffled, the pair named exactly 83.1 | 89.1 in 100 and within 2 97.4 |
+// 98.0 with these; 83.9 | 88.9 and 97.0 | 97.8 naming the fittest alone.
 constexpr std::uint64_t place_near = 2;
 constexpr float place_temper = 4.0f;
 constexpr float place_exact = 2.0f;
@@ -314,13 +316,6 @@ constexpr float loose_place_margin = 3.0f;
 // does alone. Short texts in lower case, as in a list of names, may look
 // cut, and the margin keeps the translation blamed there.
 constexpr float split_margin = 1.0f;
-
-// How much better than any other the aligner's place of a shift must fit to
-// be named. Below it, names of near places (texts alike) are hedged best by
-// the scan of the places near the best (shift_start): on the installed
-// catalogs the pair named exactly went from 71.8 to 77.1 in 100 (and within
-// 2 from 96.9 to 97.1) with this bar, to 81.1 (but 96.7) with none.
-constexpr float aligner_sure_margin = 2.0f;
 
 // How much better two originals taken for one translation must fit than one
 // of them without a partner for the shift to be named a join. On the

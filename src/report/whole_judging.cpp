@@ -168,12 +168,11 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     std::uint64_t low = std::max(report.whole.from, start > start_reach + 2 ? start - start_reach - 2 : 0);
     Placement placement = place_shift(report, low, std::max(low, start > start_reach ? start - start_reach : 0),
                                       std::min(i, start + 4), i, report.offset, report.offset + whole_offsets[sure]);
-    // Where the aligner's place is not clearly the best, the scan that
-    // weighs the places near the best one names the pair.
-    std::uint64_t since = placement.found && placement.margin >= aligner_sure_margin
+    // The aligner names the pair; where it cannot (a text not held), the
+    // pair where the evidence began, or a text written twice near it.
+    std::uint64_t since = placement.found
                               ? placement.pair
-                              : shift_start(report, sure, start, i);
-    if (!placement.found) since = doubled_place(report, report.offset, whole_offsets[sure], since, report.whole.from, i);
+                              : doubled_place(report, report.offset, whole_offsets[sure], start, report.whole.from, i);
     if (report.top.open) {
       // A shift found on the way began at the top when the pairs before
       // it, from the top, lean to its offset too.

@@ -527,11 +527,18 @@ TEST(PairReportTest, ASlipAtTheTopIsFoundFromTheFirstPair) {
   for (bool cyrillic : {false, true}) {
     Files base = unchanged();
     if (cyrillic) {
-      // Each Latin letter of the translations as a Cyrillic one (two bytes).
+      // Each Latin letter of the translations as a Cyrillic one (two bytes),
+      // but for the placeholders' (%s, %1$d), which a translation keeps.
       for (std::string& text : base.translation) {
         std::string spelt;
+        bool in_placeholder = false;
         for (char c : text) {
-          if (c >= 'a' && c <= 'z') {
+          bool letter = c >= 'a' && c <= 'z';
+          if (c == '%') in_placeholder = true;
+          if (in_placeholder) {
+            spelt += c;
+            in_placeholder = !letter;
+          } else if (letter) {
             int code = 0x430 + (c - 'a');
             spelt += static_cast<char>(0xC0 | (code >> 6));
             spelt += static_cast<char>(0x80 | (code & 0x3F));
