@@ -185,5 +185,31 @@ TEST(AlignerTest, NoChangeWhereNoneMayBeMade) {
   EXPECT_TRUE(alignment.row < 5 || alignment.row >= 12) << alignment.row;
 }
 
+// The place named among the fits of a change: the fittest where it stands
+// out; where the fittest is the edge of places that fit about as well (the
+// last of a row of alike texts), one nearer their middle, which is more
+// often the right one or next to it; never one further than place_near, nor
+// one that cannot be.
+TEST(AlignerTest, TheLikeliestPlaceWeighsItsNeighbours) {
+  const struct {
+    const char* name;
+    std::vector<float> fits;
+    std::size_t best, expected;
+  } cases[] = {
+      {"a best that stands out", {0, 0, 0, 20, 0, 0, 0}, 3, 3},
+      {"the edge of a plateau", {0, 10, 10, 10, 10, 10.5f, 0, 0}, 5, 3},
+      {"a plateau wider than the reach", {10, 10, 10, 10, 10, 10, 10, 10, 10, 10.5f}, 9, 7},
+      {"a near one that cannot be", {0, never, never, 10, 10.2f, 0}, 4, 4},
+      {"the first place of a plateau", {10.5f, 10, 10, 10, 10}, 0, 2},
+      {"the first place, alone", {10.5f, 10, 0, 0, 0}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t named = likeliest_place(c.fits.data(), c.fits.size(), c.best);
+    EXPECT_EQ(named, c.expected);
+    EXPECT_LE(named > c.best ? named - c.best : c.best - named, place_near);
+  }
+}
+
 }  // namespace
 }  // namespace linemend

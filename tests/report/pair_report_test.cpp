@@ -256,6 +256,35 @@ TEST(PairReportTest, ASlipAtAnyPlaceIsNamedNearTheFirstWrongPair) {
   }
 }
 
+// Among the first texts, which the first pairs' window judges, the aligner
+// names the first wrong pair itself: the second half of a split, the pair
+// of a join, the copy of a text written twice; not the earliest place that
+// fits about as well, which named a split's first half.
+TEST(PairReportTest, ASlipAmongTheFirstTextsIsNamedExactly) {
+  const Files files = unchanged(2);
+  const struct {
+    Slip slip;
+    const char* name;
+    std::size_t least;  // of the places tried, named exactly
+  } cases[] = {
+      {Slip::translation_lost, "lost", 18},   {Slip::translation_doubled, "doubled", 27},
+      {Slip::translations_joined, "joined", 24}, {Slip::translation_split, "split", 20},
+      {Slip::original_lost, "original lost", 17}, {Slip::original_doubled, "original doubled", 27},
+  };
+  for (const auto& c : cases) {
+    std::size_t tried = 0, exact = 0;
+    for (std::size_t place = 0; place < 30; ++place) {
+      if (c.slip == Slip::translation_split && files.translation[place].find(' ') == std::string::npos) continue;
+      Files slipped = files;
+      std::size_t first_wrong = make_slip(slipped, c.slip, place);
+      std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+      ++tried;
+      exact += !shifts.empty() && shifts[0].original_line == first_wrong + 1;
+    }
+    EXPECT_GE(exact, c.least) << c.name << ": " << exact << " of " << tried;
+  }
+}
+
 TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
   Files files = unchanged();
   files.translation.erase(files.translation.begin() + 30);
