@@ -83,9 +83,6 @@ struct AlignerState {
   float forward[most_align_rows + 1][align_columns];
   float backward[most_align_rows + 1][align_columns];
   AlignMove came_by[most_align_rows + 1][align_columns];
-  // After align found a change: the best path that makes the same move from
-  // the same column at each row (`never` where none can).
-  float change_fits[most_align_rows];
   bool translations_after = false;  // as align was told
 };
 

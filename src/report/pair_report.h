@@ -16,8 +16,8 @@
 //                    the offset and one either way; evidence for another
 //                    offset summed from where it began makes a shift sure.
 //   placing          (PlaceState) where a sure shift begins and what
-//                    happened: the aligner (aligner.h) over the stretch, or
-//                    the scan of the places near the best.
+//                    happened: the aligner (aligner.h) over the stretch,
+//                    the likeliest of the places its paths fit named.
 //   edge_judging     (TopState) the first pairs, judged at several offsets
 //                    before anything is taken for right, the watch on the
 //                    top, and the last pairs when the pairs end.

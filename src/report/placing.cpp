@@ -1,5 +1,5 @@
-// Placing a shift: the aligner over the stretch, and the scan of the places
-// near the best by the whole judging's scores.
+// Placing a shift: the aligner over the stretch, and the places near the
+// best by the whole judging's scores that a text passed over may move it to.
 #include "report/placing.h"
 
 #include <algorithm>
@@ -206,7 +206,12 @@ void name_likeliest(const AlignerState& state, const AlignRow* rows, Alignment& 
   if ((alignment.move == AlignMove::original_alone && row.original_repeats) ||
       (alignment.move == AlignMove::translation_alone && row.translation_repeats[alignment.column + align_band]))
     return;
-  std::uint32_t named = static_cast<std::uint32_t>(likeliest_place(state.change_fits, count, alignment.row));
+  // The best path that makes the same move from the same column at each row.
+  float fits[most_align_rows];
+  for (std::size_t r = 0; r < count; ++r)
+    fits[r] = r == alignment.row ? alignment.score
+                                 : path_through(state, rows, count, alignment.move, r, alignment.column, align_costs);
+  std::uint32_t named = static_cast<std::uint32_t>(likeliest_place(fits, count, alignment.row));
   if (named == alignment.row) return;
   // Named earlier, the change has as many more pairs after it.
   std::int64_t after = static_cast<std::int64_t>(alignment.pairs_after) + alignment.row - named;
