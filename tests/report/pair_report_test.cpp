@@ -285,6 +285,25 @@ TEST(PairReportTest, ASlipAmongTheFirstTextsIsNamedExactly) {
   }
 }
 
+// The shift line and its note name the same text: where a lost text's place
+// among texts alike is the likeliest rather than the fittest, the note's
+// first candidate is still the original of the pair the shift line names.
+TEST(PairReportTest, TheNoteNamesTheTextOfThePairTheShiftLineNames) {
+  const Files files = unchanged(2);
+  std::size_t lost_notes = 0;
+  for (std::size_t place = 0; place + 4 < files.original.size(); ++place) {
+    Files slipped = files;
+    make_slip(slipped, Slip::translation_lost, place);
+    for (const Finding& shift : of_kind(report_on(slipped), FindingKind::shift)) {
+      if (shift.direction != Direction::translation_missing) continue;
+      ++lost_notes;
+      EXPECT_EQ(shift.direction_line, shift.original_line) << "a text lost at " << place;
+      EXPECT_EQ(shift.candidate_lines[0], shift.direction_line) << "a text lost at " << place;
+    }
+  }
+  EXPECT_GT(lost_notes, files.original.size() / 2);
+}
+
 TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
   Files files = unchanged();
   files.translation.erase(files.translation.begin() + 30);
