@@ -293,7 +293,7 @@ constexpr std::uint64_t start_reach = 30;
 // the right one and, more, the right one itself. The features' odds are
 // added up as if each told something of its own, which overstates how sure
 // a fit is: place_temper tempers that. On the installed catalogs, sorted |
-// shuffled, the pair named exactly 83.1 | 89.1 in 100 and within 2 97.4 |
+// shuffled, the pair named exactly 83.3 | 89.1 in 100 and within 2 97.4 |
 // 98.0 with these; 83.9 | 88.9 and 97.0 | 97.8 naming the fittest alone.
 constexpr std::uint64_t place_near = 2;
 constexpr float place_temper = 4.0f;
