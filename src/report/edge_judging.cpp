@@ -192,6 +192,19 @@ bool top_shift_sure(const PairReport& report, int d) {
          report.top.sum[d] >= settings.top_rate * pairs && report.top.lead[d] >= settings.top_lead_least * pairs;
 }
 
+// Whether pairs `from` to `end` (the last pair's next) each score at most
+// `most` as written, as far as their translations go.
+bool clearly_wrong_from(PairReport& report, std::uint64_t from, std::uint64_t end, float most) {
+  bool any = false;
+  for (std::uint64_t k = from; k < end; ++k) {
+    std::int64_t i = static_cast<std::int64_t>(k), j = i + report.offset;
+    if (j >= static_cast<std::int64_t>(report.translation.count)) break;
+    if (whole_score(report, i, j) > most) return false;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 void judge_start(PairReport& report, bool last) {
@@ -299,7 +312,14 @@ void judge_end(PairReport& report, const TextsLeft& left) {
     // translation make a wrong pair of their own. A shift names a pair.
     bool joined = placement.direction == Direction::translation_joined ||
                   placement.direction == Direction::original_split;
-    if (placement.found && (placement.pairs_after > 0 || joined) && placement.lead >= settings.end_lead &&
+    // Where every pair from the change on is clearly wrong as written, a
+    // lesser lead names it: the pairs of a file whose last texts are not
+    // translated yet are right as written.
+    float lead_bar = placement.found && placement.pair < end &&
+                             clearly_wrong_from(report, placement.pair, end, settings.end_written_most)
+                         ? settings.end_written_lead
+                         : settings.end_lead;
+    if (placement.found && (placement.pairs_after > 0 || joined) && placement.lead >= lead_bar &&
         placement.pair < end) {
       std::int64_t old_offset = report.offset;
       report.offset = placement.offset;

@@ -186,6 +186,17 @@ struct ReportSettings {
   // 71.1 in 100 at 4 / 6 / 8, with false shifts on such files in 21 / 6 / 4
   // of 1312 (4 for the window's judging alone, which named 41).
   float end_lead = 8.0f;
+  // A change whose pairs as written, from it to the last, each score at most
+  // end_written_most is named at end_written_lead: those pairs are clearly
+  // wrong, which those of a file whose last texts are not translated yet are
+  // not. On the installed catalogs, slips among the last five named within
+  // 2 texts 71.2 | 78.9 in 100 (sorted | shuffled) without, 73.1 | 80.9
+  // with, and 68.7 | 78.4 against 70.1 | 80.5 on every catalog, the
+  // training half too; with no more shift lines on such files, in either
+  // order (at -3 and 4 instead, 74.7 | 83.3, and 2 and 4 more such lines
+  // on every catalog).
+  float end_written_lead = 6.0f;
+  float end_written_most = -4.0f;
 };
 
 // Pairs sampled to tell files that do not belong together: each of the

@@ -227,6 +227,29 @@ TEST(PairReportTest, TextsLeftAtTheEndAreNoShift) {
   }
 }
 
+// A text lost second to last, with one pair after it, wrong as written:
+// named in a third at least of the fixture's first 30 to all of its texts
+// (one in seven when the lead needed is the same as where that pair may be
+// right), while the same files with their last text not translated yet get
+// no shift.
+TEST(PairReportTest, ASlipWithOnePairAfterItIsNamedWhereThatPairIsClearlyWrong) {
+  const Files all = unchanged();
+  std::size_t tried = 0, named = 0;
+  for (std::size_t count = 30; count <= all.original.size(); ++count) {
+    Files files = all;
+    files.original.resize(count);
+    files.translation.resize(count);
+    Files untranslated = files;
+    untranslated.translation.pop_back();
+    EXPECT_TRUE(report_on(untranslated).findings.empty()) << count << " texts, the last not translated";
+    make_slip(files, Slip::translation_lost, count - 2);
+    std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+    ++tried;
+    named += !shifts.empty() && std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(count - 2)) <= 2;
+  }
+  EXPECT_GE(3 * named, tried) << named << " of " << tried;
+}
+
 // Each slip at every place of two copies of the messages but the first and
 // last four: a shift named within 2 of the first wrong pair at 96 places in
 // 100 at least.
