@@ -110,6 +110,7 @@ EXPECTED_NOTE = {
     "split": (b"t", b"this text looks like one too many", 0),
     "title": (b"t", b"this text looks like one too many", 0),
     "original-title": (b"o", b"the translation of this text looks missing", 0),
+    "original-split": (b"o", b"this text looks split over two lines", -1),
 }
 
 
@@ -557,6 +558,8 @@ def main():
                              "left wrong")
     parser.add_argument("--unrelated", type=int, metavar="N", help="N pairs of files that do not belong together")
     parser.add_argument("--games", action="store_true", help="game text from Debian's game-data packages")
+    parser.add_argument("--split-originals", action="store_true",
+                        help="an original text split over two lines: the note that says so")
     parser.add_argument("--swaps", action="store_true",
                         help="two texts swapped, or one moved two or three places: a shift line and a right-again note")
     parser.add_argument("--notes", type=int, default=0, metavar="N",
@@ -610,7 +613,8 @@ def evaluate(linemend, found, args):
     try:
         rng = random.Random(args.seed)
         jobs = []
-        kinds = TOP_KINDS if args.top else END_KINDS if args.end else SWAP_KINDS if args.swaps else KINDS
+        kinds = (TOP_KINDS if args.top else END_KINDS if args.end else SWAP_KINDS if args.swaps
+                 else ("original-split",) if args.split_originals else KINDS)
         if args.notes:
             kinds = tuple(kind for kind in kinds if kind != "passed-over")
         for kind in kinds:
@@ -627,6 +631,14 @@ def evaluate(linemend, found, args):
             path, originals, translations = found[which]
             if kind == "original-title":
                 originals, changed, wrong = [TITLE] + originals, translations, 0
+            elif kind == "original-split":
+                # An original split over two lines as an editor splits one:
+                # the pair of its second half is the first one wrong.
+                split_rng = random.Random(seed)
+                n = len(originals)
+                k = split_rng.randrange(max(1, n // 10), max(2, int(n * 0.8)))
+                originals = originals[:k] + list(split_text(originals[k])) + originals[k + 1:]
+                changed, wrong = translations, k + 1
             else:
                 changed, wrong = slip(random.Random(seed), kind, translations, args.top, args.end)
             around = originals[max(0, wrong - 8):wrong + 9]

@@ -128,8 +128,10 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
   if (!alignment.found || alignment.move == AlignMove::none) return placement;
   // Two originals for one translation is a join only where it fits clearly
   // better than one of the two without a partner: a text lost beside a
-  // short one fits the two joined nearly as well.
-  if (alignment.move == AlignMove::two_originals) {
+  // short one fits the two joined nearly as well. Two originals that look
+  // like one text cut in two are its halves, however near that fits.
+  if (alignment.move == AlignMove::two_originals &&
+      !looks_split(report, static_cast<std::int64_t>(low + alignment.row))) {
     float alone[2];
     for (std::uint32_t k = 0; k < 2; ++k)
       alone[k] = path_through(report.place.aligner, report.place.rows, count, AlignMove::original_alone,

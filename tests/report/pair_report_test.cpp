@@ -227,6 +227,31 @@ TEST(PairReportTest, TextsLeftAtTheEndAreNoShift) {
   }
 }
 
+// An original split over two lines where its halves look cut (the first
+// begins as a sentence and ends without end punctuation, the second goes
+// on in lower case) is named so, not as a translation missing, though a
+// short half fits about as well without a partner: in three in four of
+// such places at least (three in five when the halves were judged as a
+// join would be).
+TEST(PairReportTest, AnOriginalSplitOverTwoLinesIsNamedSo) {
+  const Files files = unchanged(2);
+  std::size_t tried = 0, named = 0;
+  for (std::size_t place = 4; place + 4 < files.original.size(); ++place) {
+    const std::string& text = files.original[place];
+    std::size_t space = text.find(' ', text.size() / 2);
+    if (space == std::string::npos || !(text[0] >= 'A' && text[0] <= 'Z') ||
+        !(text[space + 1] >= 'a' && text[space + 1] <= 'z') ||
+        std::string_view(".:?!)]\"'>;,").find(text[space - 1]) != std::string_view::npos)
+      continue;
+    Files slipped = files;
+    make_slip(slipped, Slip::original_split, place);
+    std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+    ++tried;
+    named += !shifts.empty() && shifts[0].direction == Direction::original_split;
+  }
+  EXPECT_GE(4 * named, 3 * tried) << named << " of " << tried;
+}
+
 // A text lost second to last, with one pair after it, wrong as written:
 // named in a third at least of the fixture's first 30 to all of its texts
 // (one in seven when the lead needed is the same as where that pair may be
