@@ -110,7 +110,7 @@ EXPECTED_NOTE = {
     "split": (b"t", b"this text looks like one too many", 0),
     "title": (b"t", b"this text looks like one too many", 0),
     "original-title": (b"o", b"the translation of this text looks missing", 0),
-    "original-split": (b"o", b"this text looks split over two lines", -1),
+    "original-split": (b"o", b"this text looks split over two lines", 0),
 }
 
 
@@ -633,12 +633,13 @@ def evaluate(linemend, found, args):
                 originals, changed, wrong = [TITLE] + originals, translations, 0
             elif kind == "original-split":
                 # An original split over two lines as an editor splits one:
-                # the pair of its second half is the first one wrong.
+                # the line of its first half is where it was split, the
+                # place to name.
                 split_rng = random.Random(seed)
                 n = len(originals)
                 k = split_rng.randrange(max(1, n // 10), max(2, int(n * 0.8)))
                 originals = originals[:k] + list(split_text(originals[k])) + originals[k + 1:]
-                changed, wrong = translations, k + 1
+                changed, wrong = translations, k
             else:
                 changed, wrong = slip(random.Random(seed), kind, translations, args.top, args.end)
             around = originals[max(0, wrong - 8):wrong + 9]

@@ -144,6 +144,25 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
       alignment.candidate_count = 1;
     }
   }
+  // One original without a partner, that with the one before or after it
+  // looks like one text cut in two, is half of a split original where the
+  // two for the translation fit about as well: a short half matches the
+  // whole text's translation nearly as well as the two do.
+  if (alignment.move == AlignMove::original_alone && !report.place.rows[alignment.row].original_repeats) {
+    for (std::uint32_t first : {alignment.row - 1, alignment.row}) {
+      if (alignment.row == 0 && first > alignment.row) continue;
+      if (!looks_split(report, static_cast<std::int64_t>(low + first))) continue;
+      float split = path_through(report.place.aligner, report.place.rows, count, AlignMove::two_originals, first,
+                                 alignment.column, align_costs);
+      if (split > never && alignment.score - split < joined_margin) {
+        alignment.move = AlignMove::two_originals;
+        alignment.row = first;
+        alignment.candidates[0] = first;
+        alignment.candidate_count = 1;
+        break;
+      }
+    }
+  }
   placement.found = true;
   placement.margin = alignment.margin;
   placement.pairs_after = alignment.pairs_after;

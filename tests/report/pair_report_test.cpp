@@ -230,9 +230,10 @@ TEST(PairReportTest, TextsLeftAtTheEndAreNoShift) {
 // An original split over two lines where its halves look cut (the first
 // begins as a sentence and ends without end punctuation, the second goes
 // on in lower case) is named so, not as a translation missing, though a
-// short half fits about as well without a partner: in three in four of
-// such places at least (three in five when the halves were judged as a
-// join would be).
+// half fits the translation about as well as the two do, with the other
+// half without a partner: in 85 in 100 of such places at least (61 when
+// the halves were judged as a join would be, 80 when only two originals
+// for one translation were taken for the halves).
 TEST(PairReportTest, AnOriginalSplitOverTwoLinesIsNamedSo) {
   const Files files = unchanged(2);
   std::size_t tried = 0, named = 0;
@@ -249,7 +250,7 @@ TEST(PairReportTest, AnOriginalSplitOverTwoLinesIsNamedSo) {
     ++tried;
     named += !shifts.empty() && shifts[0].direction == Direction::original_split;
   }
-  EXPECT_GE(4 * named, 3 * tried) << named << " of " << tried;
+  EXPECT_GE(20 * named, 17 * tried) << named << " of " << tried;
 }
 
 // A text lost second to last, with one pair after it, wrong as written:
