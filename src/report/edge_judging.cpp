@@ -116,8 +116,10 @@ bool judge_window(PairReport& report, std::uint64_t first, std::uint64_t end, st
   if (lead < lead_bar * static_cast<float>(pairs - best_from)) return false;
   // The aligner over the window names the pair and what happened, where the
   // shift is within its band.
-  Placement placement = place_shift(report, first, first, first + pairs - 1, first + pairs - 1, base, best_offset);
-  std::uint64_t since = placement.found && placement.offset == best_offset ? placement.pair : first + best_from;
+  Placement placement =
+      place_shift(report, first, first, first + pairs - 1, first + pairs - 1, base, best_offset);
+  std::uint64_t since =
+      placement.found && placement.offset == best_offset ? placement.pair : first + best_from;
   record_finding(report, since, base, best_offset, placement);
   report.offset = best_offset;
   report.offset_since = since;

@@ -152,8 +152,8 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
     for (std::uint32_t first : {alignment.row - 1, alignment.row}) {
       if (alignment.row == 0 && first > alignment.row) continue;
       if (!looks_split(report, static_cast<std::int64_t>(low + first))) continue;
-      float split = path_through(report.place.aligner, report.place.rows, count, AlignMove::two_originals, first,
-                                 alignment.column, align_costs);
+      float split = path_through(report.place.aligner, report.place.rows, count, AlignMove::two_originals,
+                                 first, alignment.column, align_costs);
       if (split > never && alignment.score - split < joined_margin) {
         alignment.move = AlignMove::two_originals;
         alignment.row = first;
@@ -221,17 +221,20 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
 // likeliest of the places the same change fits (likeliest_place), the others
 // after it; a text written twice, left out, stays named: the copy tells the
 // place.
-void name_likeliest(const AlignerState& state, const AlignRow* rows, Alignment& alignment, std::size_t count) {
+void name_likeliest(const AlignerState& state, const AlignRow* rows, Alignment& alignment,
+                    std::size_t count) {
   if (!alignment.found || alignment.move == AlignMove::none) return;
   const AlignRow& row = rows[alignment.row];
   if ((alignment.move == AlignMove::original_alone && row.original_repeats) ||
-      (alignment.move == AlignMove::translation_alone && row.translation_repeats[alignment.column + align_band]))
+      (alignment.move == AlignMove::translation_alone &&
+       row.translation_repeats[alignment.column + align_band]))
     return;
   // The best path that makes the same move from the same column at each row.
   float fits[most_align_rows];
   for (std::size_t r = 0; r < count; ++r)
-    fits[r] = r == alignment.row ? alignment.score
-                                 : path_through(state, rows, count, alignment.move, r, alignment.column, align_costs);
+    fits[r] = r == alignment.row
+                  ? alignment.score
+                  : path_through(state, rows, count, alignment.move, r, alignment.column, align_costs);
   std::uint32_t named = static_cast<std::uint32_t>(likeliest_place(fits, count, alignment.row));
   if (named == alignment.row) return;
   // Named earlier, the change has as many more pairs after it.

@@ -170,9 +170,9 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
                                       std::min(i, start + 4), i, report.offset, report.offset + whole_offsets[sure]);
     // The aligner names the pair; where it cannot (a text not held), the
     // pair where the evidence began, or a text written twice near it.
-    std::uint64_t since = placement.found
-                              ? placement.pair
-                              : doubled_place(report, report.offset, whole_offsets[sure], start, report.whole.from, i);
+    std::uint64_t since = placement.found ? placement.pair
+                                          : doubled_place(report, report.offset, whole_offsets[sure], start,
+                                                          report.whole.from, i);
     if (report.top.open) {
       // A shift found on the way began at the top when the pairs before
       // it, from the top, lean to its offset too.

@@ -271,7 +271,8 @@ TEST(PairReportTest, ASlipWithOnePairAfterItIsNamedWhereThatPairIsClearlyWrong) 
     make_slip(files, Slip::translation_lost, count - 2);
     std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
     ++tried;
-    named += !shifts.empty() && std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(count - 2)) <= 2;
+    named += !shifts.empty() &&
+             std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(count - 2)) <= 2;
   }
   EXPECT_GE(3 * named, tried) << named << " of " << tried;
 }
@@ -316,14 +317,15 @@ TEST(PairReportTest, ASlipAmongTheFirstTextsIsNamedExactly) {
     const char* name;
     std::size_t least;  // of the places tried, named exactly
   } cases[] = {
-      {Slip::translation_lost, "lost", 18},   {Slip::translation_doubled, "doubled", 27},
-      {Slip::translations_joined, "joined", 24}, {Slip::translation_split, "split", 20},
+      {Slip::translation_lost, "lost", 18},       {Slip::translation_doubled, "doubled", 27},
+      {Slip::translations_joined, "joined", 24},  {Slip::translation_split, "split", 20},
       {Slip::original_lost, "original lost", 17}, {Slip::original_doubled, "original doubled", 27},
   };
   for (const auto& c : cases) {
     std::size_t tried = 0, exact = 0;
     for (std::size_t place = 0; place < 30; ++place) {
-      if (c.slip == Slip::translation_split && files.translation[place].find(' ') == std::string::npos) continue;
+      if (c.slip == Slip::translation_split && files.translation[place].find(' ') == std::string::npos)
+        continue;
       Files slipped = files;
       std::size_t first_wrong = make_slip(slipped, c.slip, place);
       std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
