@@ -120,6 +120,14 @@ std::size_t fill_rows(PairReport& report, std::uint64_t low, std::uint64_t from,
   return count;
 }
 
+// Takes the change of `alignment` for `move` at `row`, the one place named.
+void take_change(Alignment& alignment, AlignMove move, std::uint32_t row) {
+  alignment.move = move;
+  alignment.row = row;
+  alignment.candidates[0] = row;
+  alignment.candidate_count = 1;
+}
+
 // What an alignment of the rows from pair `low`, `count` of them, made of
 // a shift from `old_offset`: not found when it makes no change.
 Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t low, std::size_t count,
@@ -137,28 +145,21 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
       alone[k] = path_through(report.place.aligner, report.place.rows, count, AlignMove::original_alone,
                               alignment.row + k, alignment.column, align_costs);
     std::uint32_t lone = alone[1] > alone[0] ? 1 : 0;
-    if (alone[lone] > never && alignment.score - alone[lone] < joined_margin) {
-      alignment.move = AlignMove::original_alone;
-      alignment.row += lone;
-      alignment.candidates[0] = alignment.row;
-      alignment.candidate_count = 1;
-    }
+    if (alone[lone] > never && alignment.score - alone[lone] < joined_margin)
+      take_change(alignment, AlignMove::original_alone, alignment.row + lone);
   }
   // One original without a partner, that with the one before or after it
   // looks like one text cut in two, is half of a split original where the
   // two for the translation fit about as well: a short half matches the
   // whole text's translation nearly as well as the two do.
   if (alignment.move == AlignMove::original_alone && !report.place.rows[alignment.row].original_repeats) {
-    for (std::uint32_t first : {alignment.row - 1, alignment.row}) {
-      if (alignment.row == 0 && first > alignment.row) continue;
+    std::uint32_t lone = alignment.row;
+    for (std::uint32_t first = lone > 0 ? lone - 1 : lone; first <= lone; ++first) {
       if (!looks_split(report, static_cast<std::int64_t>(low + first))) continue;
       float split = path_through(report.place.aligner, report.place.rows, count, AlignMove::two_originals,
                                  first, alignment.column, align_costs);
       if (split > never && alignment.score - split < joined_margin) {
-        alignment.move = AlignMove::two_originals;
-        alignment.row = first;
-        alignment.candidates[0] = first;
-        alignment.candidate_count = 1;
+        take_change(alignment, AlignMove::two_originals, first);
         break;
       }
     }
