@@ -177,6 +177,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--no-unchanged", action="store_true", help="skip the unchanged catalogs")
     parser.add_argument("-v", action="count", default=0, help="list the files with an unmarked wrong pair")
+    parser.add_argument("--keep", metavar="DIR", help="keep the inputs of the files with an unmarked wrong pair in DIR")
     args = parser.parse_args()
     linemend = os.path.abspath(args.linemend)
     found = report_eval.game_catalogs() if args.games else report_eval.catalogs(False)
@@ -211,6 +212,12 @@ def main():
             put_back = b"it is put back here" in f.read()
         wrong_at = wrong_at[:6]
         before = as_written(originals, translations, entries)
+        if args.keep and unmarked:
+            kept = os.path.join(args.keep, "%s-%d" % (kind, index))
+            shutil.copytree(os.path.dirname(fixed), kept)
+            with open(os.path.join(kept, "slips.txt"), "w") as out:
+                out.write("%s\nslips (original index, kind): %s\nunmarked wrong at (original index): %s\n" %
+                          (path, sorted(made), wrong_at))
         shutil.rmtree(os.path.dirname(fixed), ignore_errors=True)
         return kind, path, unmarked, marked_wrong, marks, before, slips, (sorted(made), wrong_at, err, put_back)
 

@@ -244,7 +244,7 @@ std::uint64_t places_to_check(const Finding& finding, int stand_in_at) {
   if (finding.kind == FindingKind::aligned_again) return own_place_only >> 1 | own_place_only | own_place_only << 1;
   // A shift a text passed over placed has no others.
   if (finding.places_that_fit == 0 || is_sure_place(finding)) return own_place_only;
-  std::uint64_t places = finding.places_that_fit;
+  std::uint64_t places = finding.places_that_fit | finding.places_unsure;
   int reach = finding.margin < check_wide_bar ? 2 : finding.margin < check_near_bar ? 1 : 0;
   // Next to a text lost whatever the margin, and two after it when the
   // margin is low: the pair of two joined may be that far. A text moved two

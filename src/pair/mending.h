@@ -36,7 +36,9 @@ constexpr std::string_view mend_comment_prefix = "// linemend: ";
 constexpr std::size_t longest_mend_comment = 897;
 
 // The pairs marked to check about a shift: those of the places the report
-// found to fit about as well, and those next to it where the aligner's
+// found to fit about as well or where the aligner found a change to the
+// same offset to fit nearly as well (Finding::places_unsure), and those
+// next to it where the aligner's
 // margin for its place (how much better it fits than any other) is under
 // check_near_bar, and two either way under check_wide_bar. Next to a
 // translation text lost they are marked whatever the margin: a text lost

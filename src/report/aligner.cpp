@@ -176,7 +176,9 @@ Alignment align(AlignerState& state, const AlignRow* rows, std::size_t count, in
   float totals[most_candidates] = {result.score};
   float second = never;
   for (std::size_t r = 0; r < count; ++r) {
-    float total = path_through(state, rows, count, result.move, r, result.column, costs);
+    float total = r == result.row ? result.score
+                                  : path_through(state, rows, count, result.move, r, result.column, costs);
+    state.fits[r] = total;
     if (r == result.row || total <= never) continue;
     second = std::max(second, total);
     if (total < result.score - costs.candidate_margin) continue;

@@ -84,6 +84,9 @@ struct AlignerState {
   float backward[most_align_rows + 1][align_columns];
   AlignMove came_by[most_align_rows + 1][align_columns];
   bool translations_after = false;  // as align was told
+  // After align finds a change: the best path that makes the same move,
+  // from the same column, at each row; `never` where none can.
+  float fits[most_align_rows];
 };
 
 // Aligns `count` rows (at most most_align_rows) from column 0 to

@@ -21,6 +21,7 @@ void take_placement(const PairReport& report, Finding& finding, const Placement&
   finding.direction = placement.direction;
   finding.direction_line = finding.candidate_lines[0];
   finding.margin = placement.margin;
+  if (finding.pair == placement.pair) finding.places_unsure = placement.places_unsure;
   finding.moved = placement.back_pair > placement.pair;
   finding.candidate_count = count;
 }
@@ -181,6 +182,7 @@ bool move_shift(Finding& finding, std::uint64_t low, std::uint64_t high, std::ui
       moved.direction = place.direction;
       moved.direction_line = place.direction_line;
       moved.places_that_fit = moved.places_that_fit_loosely = 0;  // moved once, for good
+      moved.places_unsure = own_place_only;
       finding = moved;
       return true;
     }

@@ -81,6 +81,10 @@ struct Finding {
   // How much better the aligner found its place to fit than any other; 0
   // where it did not place it.
   float margin = 0;
+  // The places within passed_over_reach of it (bits as places_that_fit)
+  // where the aligner found a change to the same offset to fit within
+  // unsure_place_bar of the best: the pairs a mending marks to check.
+  std::uint64_t places_unsure = own_place_only;
   // The aligner found a text moved a few places, or two swapped: the pairs
   // are right again at the finding after this one.
   bool moved = false;
@@ -122,6 +126,7 @@ struct Placement {
   std::uint32_t pairs_after = 0;  // the pairs the alignment makes after it
   float lead = 0;  // at the end of the files: how much better it fits than no shift
   std::uint64_t places_that_fit = own_place_only;  // the candidates' places (Finding::places_that_fit)
+  std::uint64_t places_unsure = own_place_only;    // Finding::places_unsure
   std::uint64_t back_pair = 0;  // for a text moved or two swapped: where the pairs are right again
 };
 

@@ -128,6 +128,40 @@ void take_change(Alignment& alignment, AlignMove move, std::uint32_t row) {
   alignment.candidate_count = 1;
 }
 
+// The places within passed_over_reach of `pair`, the pair of the change of
+// `alignment` over the rows from pair `low`, `count` of them, where a change
+// to the same offset fits within unsure_place_bar of the best path: the
+// same move at another row, or its kin (a text without a partner for two
+// texts for one) at any row (Finding::places_unsure).
+std::uint64_t places_unsure(const PairReport& report, const Alignment& alignment, std::uint64_t low,
+                            std::size_t count, std::uint64_t pair) {
+  const AlignerState& state = report.place.aligner;
+  AlignMove kin = alignment.move == AlignMove::original_alone      ? AlignMove::two_originals
+                  : alignment.move == AlignMove::two_originals     ? AlignMove::original_alone
+                  : alignment.move == AlignMove::translation_alone ? AlignMove::two_translations
+                  : alignment.move == AlignMove::two_translations  ? AlignMove::translation_alone
+                                                                   : AlignMove::none;
+  // The pair a move at row r names: a translation split names the second half's.
+  auto pair_at = [&](AlignMove move, std::size_t r) {
+    return low + r + (move == AlignMove::two_translations);
+  };
+  std::uint64_t places = own_place_only;
+  auto take = [&](AlignMove move, std::size_t r, float fit) {
+    std::uint64_t at = pair_at(move, r);
+    if (fit <= never || fit < alignment.score - unsure_place_bar || at + passed_over_reach < pair ||
+        at > pair + passed_over_reach)
+      return;
+    places |= std::uint64_t{1} << (at + passed_over_reach - pair);
+  };
+  for (std::size_t r = 0; r < count; ++r) {
+    take(alignment.move, r,
+         path_through(state, report.place.rows, count, alignment.move, r, alignment.column, align_costs));
+    if (kin != AlignMove::none)
+      take(kin, r, path_through(state, report.place.rows, count, kin, r, alignment.column, align_costs));
+  }
+  return places;
+}
+
 // What an alignment of the rows from pair `low`, `count` of them, made of
 // a shift from `old_offset`: not found when it makes no change.
 Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t low, std::size_t count,
@@ -215,6 +249,7 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
     if (pair + passed_over_reach >= placement.pair && pair <= placement.pair + passed_over_reach)
       placement.places_that_fit |= std::uint64_t{1} << (pair + passed_over_reach - placement.pair);
   }
+  placement.places_unsure = places_unsure(report, alignment, low, count, placement.pair);
   return placement;
 }
 
@@ -230,13 +265,7 @@ void name_likeliest(const AlignerState& state, const AlignRow* rows, Alignment& 
       (alignment.move == AlignMove::translation_alone &&
        row.translation_repeats[alignment.column + align_band]))
     return;
-  // The best path that makes the same move from the same column at each row.
-  float fits[most_align_rows];
-  for (std::size_t r = 0; r < count; ++r)
-    fits[r] = r == alignment.row
-                  ? alignment.score
-                  : path_through(state, rows, count, alignment.move, r, alignment.column, align_costs);
-  std::uint32_t named = static_cast<std::uint32_t>(likeliest_place(fits, count, alignment.row));
+  std::uint32_t named = static_cast<std::uint32_t>(likeliest_place(state.fits, count, alignment.row));
   if (named == alignment.row) return;
   // Named earlier, the change has as many more pairs after it.
   std::int64_t after = static_cast<std::int64_t>(alignment.pairs_after) + alignment.row - named;

@@ -335,6 +335,16 @@ constexpr float split_margin = 1.0f;
 // (93.7 with no margin, where joins were named 73.7).
 constexpr float joined_margin = 1.0f;
 
+// How much worse than the best path a change to the same offset may fit at
+// another place for a mending to mark that place's pair to check
+// (Finding::places_unsure): the same move at another row, or its kin (a
+// text without a partner for two texts for one). Measured with
+// bench/mend_eval.py, one slip a file, sorted catalogs: with no such marks
+// 2.2 files in 100 kept an unmarked wrong pair, with 3.7 marks a slip; at
+// 4, 1.4 with 3.9; at 5, 1.1 with 4.1; at 6, 1.1 with 4.2 (game text 6.5,
+// 4.3, 4.3 and 4.2 files in 100). Without the kin, at 4: 1.7 and 4.9.
+constexpr float unsure_place_bar = 4.0f;
+
 // The texts either way of a shift's place that a text passed over may move
 // it by.
 constexpr std::uint64_t passed_over_reach = 16;

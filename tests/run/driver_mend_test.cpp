@@ -104,6 +104,28 @@ class MendRun : public LinemendRun {
     EXPECT_TRUE(result.err.ends_with(console(mended(first_mark, slip_count, checks)))) << result.err;
   }
 
+  // The pairs of fixed.txt from --mend on the message fixture after `slip`
+  // at text `at` that are wrong and not marked: each original's true
+  // translation, or the original itself where its translation is gone.
+  int unmarked_wrong_pairs(Slip slip, std::size_t at) {
+    std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+    std::vector<std::string> truth = translation;
+    if (slip == Slip::translation_lost || slip == Slip::translation_passed_over) truth[at] = original[at];
+    if (slip == Slip::translations_joined) {
+      truth[at] = translation[at] + " " + translation[at + 1];
+      truth[at + 1] = original[at + 1];
+    }
+    test::make_slip(original, translation, slip, at);
+    run_mend(translation_files(original, translation));
+    std::size_t first_mark = 0;
+    std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
+    int wrong = static_cast<int>(original.size()) - static_cast<int>(std::min(pairs.size(), original.size()));
+    for (std::size_t k = 0; k < std::min(pairs.size(), original.size()); ++k)
+      wrong +=
+          pairs[k].comments.empty() && (pairs[k].original != original[k] || pairs[k].translation != truth[k]);
+    return wrong;
+  }
+
   // Runs --mend on the files of `original` and `translation` (in `files`)
   // and reads fixed.txt back, which must hold a pair for every original.
   std::vector<WrittenPair> mend_and_read(const std::vector<std::string>& original,
@@ -139,6 +161,34 @@ TEST_F(MendRun, EachKindOfSlipIsPutRightOrMarked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     expect_mended({{c.slip, c.at}}, 1);
+  }
+}
+
+// A slip at every place of the fixture but the first and last few texts.
+// The pair the report names may be one of several that fit about as well
+// (texts alike: "Move Tab to the Left" and "Move Tab to the Right"), and
+// the pairs the mending leaves as it has them there are marked, but for a
+// few places of each kind. Marking only the report's candidates and their
+// neighbours left 3, 0, 2, 3 and 3 such places; the places where another
+// change to the same offset fits nearly as well mark all but these.
+TEST_F(MendRun, ASlipAtAnyPlaceLeavesFewWrongPairsUnmarked) {
+  const struct {
+    Slip slip;
+    std::size_t most;  // places with an unmarked wrong pair
+  } cases[] = {
+      {Slip::translation_lost, 2},  {Slip::translation_doubled, 0},     {Slip::translations_joined, 1},
+      {Slip::translation_split, 2}, {Slip::translation_passed_over, 2},
+  };
+  std::vector<std::string> translation = message_texts(true);
+  for (const auto& c : cases) {
+    std::vector<std::size_t> unmarked;
+    for (std::size_t at = 5; at + 6 < translation.size(); ++at) {
+      // A text split at a leading space leaves an empty line, passed over.
+      if (c.slip == Slip::translation_split && translation[at].starts_with(' ')) continue;
+      if (unmarked_wrong_pairs(c.slip, at) > 0) unmarked.push_back(at);
+    }
+    EXPECT_LE(unmarked.size(), c.most) << slip_name(c.slip) << ": an unmarked wrong pair after a slip at "
+                                       << testing::PrintToString(unmarked);
   }
 }
 
