@@ -1,6 +1,9 @@
 // The pairs' scores, by the odds measured on real translation catalogs.
 #include "report/pair_scores.h"
 
+#include <cassert>
+#include <iterator>
+
 #include "report/pair_report.h"
 
 namespace linemend {
@@ -55,11 +58,30 @@ float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_t
                         : score_by(report.mean_step, joined, *partner);
 }
 
+static_assert(std::size(split_shape.cut_end) == end_classes &&
+              std::size(split_shape.text_end) == end_classes);
+
 bool looks_split(PairReport& report, std::int64_t k) {
   const ReportText* head = signed_text(report.original, k);
   const ReportText* tail = signed_text(report.original, k + 1);
-  return head != nullptr && tail != nullptr && head->quick.end == 0 && (head->quick.marks >> 3) == 1 &&
-         (tail->quick.marks >> 3) == 2;
+  if (head == nullptr || tail == nullptr) return false;
+  int end = head->quick.end, first = tail->quick.marks >> 3;
+  assert(end < end_classes && first < 3);
+  // How many of the originals near end and begin so, the catalogs' rates
+  // counting as split_shape_prior texts more.
+  float ends = split_shape_prior * split_shape.text_end[end];
+  float begins = split_shape_prior * split_shape.text_case[first], near = split_shape_prior;
+  for (std::int64_t n = k - split_shape_reach; n <= k + 1 + split_shape_reach; ++n) {
+    ReportText* text = n == k || n == k + 1 ? nullptr : held(report.original, n);
+    if (text == nullptr) continue;
+    const QuickSignature& quick = quick_of_text(*text);
+    near += 1;
+    ends += quick.end == end;
+    begins += (quick.marks >> 3) == first;
+  }
+  // Products, not logarithms: the same on every platform.
+  return split_shape.cut_end[end] * split_shape.cut_case[first] * near * near >=
+         split_shape_bar * ends * begins;
 }
 
 bool split_original(PairReport& report, std::int64_t k, std::int64_t offset) {

@@ -80,8 +80,10 @@ float whole_score(PairReport& report, std::int64_t i, std::int64_t j);
 float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_translation);
 
 // Whether originals `k` and `k + 1` begin and end as one text cut in two:
-// the first starts as a sentence does and ends without end punctuation, the
-// second goes on in lower case.
+// the first's end mark and the second's first letter are split_shape_bar
+// times likelier so for a text cut than the originals near them make them
+// for two texts (most often: no end mark, and a lower-case letter where the
+// texts near end with a mark, or begin in upper case).
 bool looks_split(PairReport& report, std::int64_t k);
 
 // Whether originals `k` and `k + 1` look like one text split in two at

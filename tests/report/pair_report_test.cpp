@@ -253,6 +253,28 @@ TEST(PairReportTest, AnOriginalSplitOverTwoLinesIsNamedSo) {
   EXPECT_GE(20 * named, 17 * tried) << named << " of " << tried;
 }
 
+// An original split at a space past its middle, whatever its halves begin
+// and end with ("  --help     display this" and "help and exit\\n"): named so
+// where its halves end and begin as the texts near them seldom do: 85 of
+// the fixture's 146 places, and 11 in 20 at least (67 when only a first half
+// that starts as a sentence does, without an end mark, and a second that
+// goes on in lower case were taken for halves).
+TEST(PairReportTest, AnOriginalSplitAnywhereIsNamedSoWhereItsHalvesLookCut) {
+  const Files files = unchanged(2);
+  std::size_t tried = 0, named = 0;
+  for (std::size_t place = 4; place + 4 < files.original.size(); ++place) {
+    const std::string& text = files.original[place];
+    std::size_t space = text.find(' ', text.size() / 2);
+    if (space == std::string::npos || space + 1 == text.size()) continue;
+    Files slipped = files;
+    make_slip(slipped, Slip::original_split, place);
+    std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+    ++tried;
+    named += !shifts.empty() && shifts[0].direction == Direction::original_split;
+  }
+  EXPECT_GE(20 * named, 11 * tried) << named << " of " << tried;
+}
+
 // A text lost second to last, with one pair after it, wrong as written:
 // named in a third at least of the fixture's first 30 to all of its texts
 // (one in seven when the lead needed is the same as where that pair may be
