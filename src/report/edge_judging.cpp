@@ -194,17 +194,16 @@ bool top_shift_sure(const PairReport& report, int d) {
          report.top.sum[d] >= settings.top_rate * pairs && report.top.lead[d] >= settings.top_lead_least * pairs;
 }
 
-// Whether pairs `from` to `end` (the last pair's next) each score at most
-// `most` as written, as far as their translations go.
-bool clearly_wrong_from(PairReport& report, std::uint64_t from, std::uint64_t end, float most) {
-  bool any = false;
+// The most that pairs `from` to `end` (the last pair's next) score as
+// written, as far as their translations go; `never` for none.
+float most_written_from(PairReport& report, std::uint64_t from, std::uint64_t end) {
+  float most = never;
   for (std::uint64_t k = from; k < end; ++k) {
     std::int64_t i = static_cast<std::int64_t>(k), j = i + report.offset;
     if (j >= static_cast<std::int64_t>(report.translation.count)) break;
-    if (whole_score(report, i, j) > most) return false;
-    any = true;
+    most = std::max(most, whole_score(report, i, j));
   }
-  return any;
+  return most;
 }
 
 }  // namespace
@@ -314,13 +313,17 @@ void judge_end(PairReport& report, const TextsLeft& left) {
     // translation make a wrong pair of their own. A shift names a pair.
     bool joined = placement.direction == Direction::translation_joined ||
                   placement.direction == Direction::original_split;
-    // Where every pair from the change on is clearly wrong as written, a
+    // Where the pairs from the change on are clearly wrong as written, a
     // lesser lead names it: the pairs of a file whose last texts are not
     // translated yet are right as written.
-    float lead_bar = placement.found && placement.pair < end &&
-                             clearly_wrong_from(report, placement.pair, end, settings.end_written_most)
-                         ? settings.end_written_lead
-                         : settings.end_lead;
+    float most =
+        placement.found && placement.pair < end ? most_written_from(report, placement.pair, end) : never;
+    float lead_bar = settings.end_lead;
+    if (most > never && placement.pairs_after >= 2)
+      lead_bar = std::clamp(settings.end_pairs_base + settings.end_pairs_slope * most,
+                            settings.end_pairs_lead, settings.end_lead);
+    else if (most > never && most <= settings.end_written_most)
+      lead_bar = settings.end_written_lead;
     if (placement.found && (placement.pairs_after > 0 || joined) && placement.lead >= lead_bar &&
         placement.pair < end) {
       std::int64_t old_offset = report.offset;

@@ -197,6 +197,21 @@ struct ReportSettings {
   // on every catalog).
   float end_written_lead = 6.0f;
   float end_written_most = -4.0f;
+  // With two pairs or more after the change, scoring at most M each as
+  // written, the lead is end_pairs_base + end_pairs_slope * M, at least
+  // end_pairs_lead and at most end_lead: the more clearly those pairs are
+  // wrong, the less the shift must lead. Texts lost among the last five with
+  // a pair after them, 600 of each (the held-out catalogs sorted, again with
+  // another seed, shuffled, and every catalog shuffled and sorted), named
+  // within 2 texts 358 / 354 / 408 / 440 / 355 times with end_written_lead
+  // alone, 366 / 359 / 419 / 450 / 362 with these, and the shift lines on
+  // files whose last texts are not translated yet, or with a text more at
+  // the end, the same: 2 / 4 / 1 / 3 / 6. The same bar for one pair after
+  // named 15 to 24 more, but drew 2 more such lines on every catalog
+  // shuffled.
+  float end_pairs_lead = 5.5f;
+  float end_pairs_base = 7.5f;
+  float end_pairs_slope = 1.5f;
 };
 
 // Pairs sampled to tell files that do not belong together: each of the

@@ -275,6 +275,39 @@ TEST(PairReportTest, AnOriginalSplitAnywhereIsNamedSoWhereItsHalvesLookCut) {
   EXPECT_GE(20 * named, 11 * tried) << named << " of " << tried;
 }
 
+// A text lost third or fourth to last, with two or three pairs after it:
+// named in the fixture cut to 30 to all of its 118 texts at least as often
+// as the table says, the lead needed the less the more clearly those pairs
+// are wrong as written (55 and 74 of 89; 53 and 72 with one lesser lead,
+// only where every such pair scores low), while the same files with their
+// last two texts not translated yet get no shift.
+TEST(PairReportTest, ASlipWithPairsAfterItIsNamedTheMoreReadilyTheWorseThosePairsScore) {
+  const Files all = unchanged();
+  const struct {
+    std::size_t after;  // pairs after the text lost
+    std::size_t least;  // of the 89 files
+  } cases[] = {{2, 54}, {3, 73}};
+  for (const auto& c : cases) {
+    const std::size_t after = c.after;
+    std::size_t tried = 0, named = 0;
+    for (std::size_t count = 30; count <= all.original.size(); ++count) {
+      Files files = all;
+      files.original.resize(count);
+      files.translation.resize(count);
+      Files untranslated = files;
+      untranslated.translation.resize(count - 2);
+      EXPECT_TRUE(of_kind(report_on(untranslated), FindingKind::shift).empty())
+          << count << " texts, the last two not translated";
+      make_slip(files, Slip::translation_lost, count - 1 - after);
+      std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+      ++tried;
+      named += !shifts.empty() && std::labs(static_cast<long>(shifts[0].original_line) - 1 -
+                                            static_cast<long>(count - 1 - after)) <= 2;
+    }
+    EXPECT_GE(named, c.least) << after << " pairs after: " << named << " of " << tried;
+  }
+}
+
 // A text lost second to last, with one pair after it, wrong as written:
 // named in a third at least of the fixture's first 30 to all of its texts
 // (one in seven when the lead needed is the same as where that pair may be
