@@ -65,9 +65,13 @@ struct ReportSettings {
   // fitted a trailing space on every other line). On the installed
   // catalogs, with quick_bump_bar 3, at 4 / 5 / 6: texts moved 3 places
   // named with the pairs right again 16.7 / 13.7 / 11.0 in 100 sorted and
-  // 31.7 / 29.7 / 25.7 shuffled, with no false alarm at any.
+  // 31.7 / 29.7 / 25.7 shuffled, with no false alarm at any. With
+  // quick_bump_bar 6, at 4 / 2 / 1 / 0: 11.7 / 15.7 / 17.7 / 18.3 sorted,
+  // 32.0 / 36.3 / 37.7 / 38.7 shuffled; a false alarm at 0 (on every
+  // catalog, sorted), none at 1 or above, and every other figure the same.
+  // At 2, a margin from that; return_peak 6 added 0.3.
   float return_peak = 8.0f;
-  float return_lead = 4.0f;
+  float return_lead = 2.0f;
   std::uint64_t idle = 24;  // pairs without evidence before the whole judging stops
   std::uint64_t quiet =
       64;  // pairs no fall calls the whole judging after it first saw pairs that never matched

@@ -460,6 +460,34 @@ TEST(PairReportTest, ATextMovedAFewPlacesIsAShiftAndAMatchAgain) {
   EXPECT_TRUE(report_on(unchanged()).findings.empty());
 }
 
+// A text moved two or three places on, at every place of the fixture: the
+// shift and the pairs right again named within 2 texts of where the text was
+// and went, at least as often as the table says (8 of 105 and 32 of 104;
+// 6 and 24 when the way back had to fit by 4 better than the pairs as
+// written, not by 2).
+TEST(PairReportTest, ATextMovedTwoOrThreePlacesIsNamedWhereItsWayBackFitsALittleBetter) {
+  const Files all = unchanged();
+  const struct { std::size_t places, least; } cases[] = {{2, 7}, {3, 28}};
+  for (const auto& c : cases) {
+    std::size_t tried = 0, named = 0;
+    for (std::size_t from = 5; from + c.places + 6 < all.translation.size(); ++from) {
+      Files files = all;
+      std::string moved = files.translation[from];
+      files.translation.erase(at(files.translation, from));
+      files.translation.insert(at(files.translation, from + c.places), moved);
+      Found found = report_on(files);
+      std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+      std::vector<Finding> again = of_kind(found, FindingKind::aligned_again);
+      ++tried;
+      if (shifts.size() != 1 || again.size() != 1) continue;
+      long shift_off = static_cast<long>(shifts[0].original_line) - static_cast<long>(from + 1);
+      long again_off = static_cast<long>(again[0].original_line) - static_cast<long>(from + c.places + 2);
+      named += std::labs(shift_off) <= 2 && std::labs(again_off) <= 2;
+    }
+    EXPECT_GE(named, c.least) << "moved " << c.places << " places: " << named << " of " << tried;
+  }
+}
+
 // Texts that take turns, a title and then its description, as a game's
 // levels are: a slip shifts the pairs by one, while the offset the other
 // way pairs titles with titles too. The shift goes the right way, also
