@@ -213,7 +213,7 @@ def main():
         wrong_at = wrong_at[:6]
         before = as_written(originals, translations, entries)
         if args.keep and unmarked:
-            kept = os.path.join(args.keep, "%s-%d" % (kind, index))
+            kept = os.path.join(args.keep, "%s-%d" % (kind.replace(" ", "-"), index))
             shutil.copytree(os.path.dirname(fixed), kept)
             with open(os.path.join(kept, "slips.txt"), "w") as out:
                 out.write("%s\nslips (original index, kind): %s\nunmarked wrong at (original index): %s\n" %
