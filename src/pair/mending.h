@@ -38,16 +38,15 @@ constexpr std::size_t longest_mend_comment = 897;
 // The pairs marked to check about a shift: those of the places the report
 // found to fit about as well or where the aligner found a change to the
 // same offset to fit nearly as well (Finding::places_unsure), and those
-// next to it where the aligner's
-// margin for its place (how much better it fits than any other) is under
-// check_near_bar, and two either way under check_wide_bar. Next to a
-// translation text lost they are marked whatever the margin: a text lost
-// beside a short one fits two joined nearly as well, and the pair before or
-// after the text standing in may be the joined one. On the catalogs, one
-// slip a file, sorted: the bars 6 and 2 left 2.3% of deletions and 3.3% of
-// splits with an unmarked wrong pair, 6 and 3 2.0% and 2.3%, 10 and 3 the
-// same at 0.1 to 0.3 more marked pairs a slip; 8 and 2 no better than 6
-// and 2.
+// next to it where the aligner's margin for its place (how much better it
+// fits than any other) is under check_near_bar, and two either way under
+// check_wide_bar. Next to a translation text lost they are marked whatever
+// the margin: a text lost beside a short one fits two joined nearly as
+// well, and the pair before or after the text standing in may be the
+// joined one. On the catalogs, one slip a file, sorted: the bars 6 and 2
+// left 2.3% of deletions and 3.3% of splits with an unmarked wrong pair, 6
+// and 3 2.0% and 2.3%, 10 and 3 the same at 0.1 to 0.3 more marked pairs a
+// slip; 8 and 2 no better than 6 and 2.
 constexpr float check_near_bar = 6;
 constexpr float check_wide_bar = 3;
 

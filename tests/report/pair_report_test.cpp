@@ -227,109 +227,93 @@ TEST(PairReportTest, TextsLeftAtTheEndAreNoShift) {
   }
 }
 
-// An original split over two lines where its halves look cut (the first
-// begins as a sentence and ends without end punctuation, the second goes
-// on in lower case) is named so, not as a translation missing, though a
-// half fits the translation about as well as the two do, with the other
-// half without a partner: in 85 in 100 of such places at least (61 when
-// the halves were judged as a join would be, 80 when only two originals
-// for one translation were taken for the halves).
+// An original split over two lines at a space past its middle is named so,
+// not as a translation missing, though a half fits the translation about as
+// well as the two do, with the other half without a partner, nor as two
+// translations joined. Where its halves look cut as a sentence does (the
+// first begins in upper case and ends without end punctuation, the second
+// goes on in lower case), in 85 in 100 of the fixture's places at least (61
+// when the halves were judged as a join would be, 80 when only two
+// originals for one translation were taken for the halves). Wherever it is
+// split ("  --help     display this" and "help and exit\\n"), where its
+// halves end and begin as the texts near them seldom do: 85 of 146, and 11
+// in 20 at least (67 when only halves cut as a sentence looked cut).
 TEST(PairReportTest, AnOriginalSplitOverTwoLinesIsNamedSo) {
   const Files files = unchanged(2);
-  std::size_t tried = 0, named = 0;
-  for (std::size_t place = 4; place + 4 < files.original.size(); ++place) {
-    const std::string& text = files.original[place];
-    std::size_t space = text.find(' ', text.size() / 2);
-    if (space == std::string::npos || !(text[0] >= 'A' && text[0] <= 'Z') ||
-        !(text[space + 1] >= 'a' && text[space + 1] <= 'z') ||
-        std::string_view(".:?!)]\"'>;,").find(text[space - 1]) != std::string_view::npos)
-      continue;
+  const struct {
+    bool sentence;          // only texts cut as a sentence: upper case first, lower case after the cut
+    std::size_t in_twenty;  // named so in 20 at least
+  } cases[] = {{true, 17}, {false, 11}};
+  for (const auto& c : cases) {
+    std::size_t tried = 0, named = 0;
+    for (std::size_t place = 4; place + 4 < files.original.size(); ++place) {
+      const std::string& text = files.original[place];
+      std::size_t space = text.find(' ', text.size() / 2);
+      if (space == std::string::npos || space + 1 == text.size()) continue;
+      if (c.sentence &&
+          (!(text[0] >= 'A' && text[0] <= 'Z') || !(text[space + 1] >= 'a' && text[space + 1] <= 'z') ||
+           std::string_view(".:?!)]\"'>;,").find(text[space - 1]) != std::string_view::npos))
+        continue;
+      Files slipped = files;
+      make_slip(slipped, Slip::original_split, place);
+      std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+      ++tried;
+      named += !shifts.empty() && shifts[0].direction == Direction::original_split;
+    }
+    EXPECT_GE(20 * named, c.in_twenty * tried)
+        << (c.sentence ? "cut as a sentence: " : "anywhere: ") << named << " of " << tried;
+  }
+  // Two whole originals whose translations were joined seldom look cut: 8
+  // of 227 places (none when only halves cut as a sentence looked cut; 18
+  // when texts near that end otherwise counted as ending alike).
+  std::size_t tried = 0, split = 0;
+  for (std::size_t place = 4; place + 5 < files.original.size(); ++place) {
     Files slipped = files;
-    make_slip(slipped, Slip::original_split, place);
+    make_slip(slipped, Slip::translations_joined, place);
     std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
     ++tried;
-    named += !shifts.empty() && shifts[0].direction == Direction::original_split;
+    split += !shifts.empty() && shifts[0].direction == Direction::original_split;
   }
-  EXPECT_GE(20 * named, 17 * tried) << named << " of " << tried;
+  EXPECT_LE(20 * split, tried) << "joins named split originals: " << split << " of " << tried;
 }
 
-// An original split at a space past its middle, whatever its halves begin
-// and end with ("  --help     display this" and "help and exit\\n"): named so
-// where its halves end and begin as the texts near them seldom do: 85 of
-// the fixture's 146 places, and 11 in 20 at least (67 when only a first half
-// that starts as a sentence does, without an end mark, and a second that
-// goes on in lower case were taken for halves).
-TEST(PairReportTest, AnOriginalSplitAnywhereIsNamedSoWhereItsHalvesLookCut) {
-  const Files files = unchanged(2);
-  std::size_t tried = 0, named = 0;
-  for (std::size_t place = 4; place + 4 < files.original.size(); ++place) {
-    const std::string& text = files.original[place];
-    std::size_t space = text.find(' ', text.size() / 2);
-    if (space == std::string::npos || space + 1 == text.size()) continue;
-    Files slipped = files;
-    make_slip(slipped, Slip::original_split, place);
-    std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
-    ++tried;
-    named += !shifts.empty() && shifts[0].direction == Direction::original_split;
-  }
-  EXPECT_GE(20 * named, 11 * tried) << named << " of " << tried;
-}
-
-// A text lost third or fourth to last, with two or three pairs after it:
-// named in the fixture cut to 30 to all of its 118 texts at least as often
-// as the table says, the lead needed the less the more clearly those pairs
-// are wrong as written (55 and 74 of 89; 53 and 72 with one lesser lead,
-// only where every such pair scores low), while the same files with their
-// last two texts not translated yet get no shift.
-TEST(PairReportTest, ASlipWithPairsAfterItIsNamedTheMoreReadilyTheWorseThosePairsScore) {
+// A text lost among the last, with one, two or three pairs after it: named
+// in the fixture cut to 30 to all of its 118 texts at least as often as the
+// table says, the lead needed the less the more clearly those pairs are
+// wrong as written. One pair after: 33 of 89 (12 when the lead needed is the
+// same as where that pair may be right); two and three: 55 and 74 (53 and
+// 72 with one lesser lead, only where every such pair scores low). The same
+// files with their last text or two not translated yet get no finding.
+TEST(PairReportTest, ASlipAmongTheLastTextsIsNamedTheMoreReadilyTheWorseThePairsAfterItScore) {
   const Files all = unchanged();
+  for (std::size_t count = 30; count <= all.original.size(); ++count) {
+    for (std::size_t untranslated = 1; untranslated <= 2; ++untranslated) {
+      Files files = all;
+      files.original.resize(count);
+      files.translation.resize(count - untranslated);
+      EXPECT_TRUE(report_on(files).findings.empty())
+          << count << " texts, the last " << untranslated << " not translated";
+    }
+  }
   const struct {
     std::size_t after;  // pairs after the text lost
-    std::size_t least;  // of the 89 files
-  } cases[] = {{2, 54}, {3, 73}};
+    std::size_t least;  // named, of the 89 files
+  } cases[] = {{1, 30}, {2, 54}, {3, 73}};
   for (const auto& c : cases) {
-    const std::size_t after = c.after;
     std::size_t tried = 0, named = 0;
     for (std::size_t count = 30; count <= all.original.size(); ++count) {
       Files files = all;
       files.original.resize(count);
       files.translation.resize(count);
-      Files untranslated = files;
-      untranslated.translation.resize(count - 2);
-      EXPECT_TRUE(of_kind(report_on(untranslated), FindingKind::shift).empty())
-          << count << " texts, the last two not translated";
-      make_slip(files, Slip::translation_lost, count - 1 - after);
+      std::size_t lost = count - 1 - c.after;
+      make_slip(files, Slip::translation_lost, lost);
       std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
       ++tried;
-      named += !shifts.empty() && std::labs(static_cast<long>(shifts[0].original_line) - 1 -
-                                            static_cast<long>(count - 1 - after)) <= 2;
+      named += !shifts.empty() &&
+               std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(lost)) <= 2;
     }
-    EXPECT_GE(named, c.least) << after << " pairs after: " << named << " of " << tried;
+    EXPECT_GE(named, c.least) << c.after << " pairs after: " << named << " of " << tried;
   }
-}
-
-// A text lost second to last, with one pair after it, wrong as written:
-// named in a third at least of the fixture's first 30 to all of its texts
-// (one in seven when the lead needed is the same as where that pair may be
-// right), while the same files with their last text not translated yet get
-// no shift.
-TEST(PairReportTest, ASlipWithOnePairAfterItIsNamedWhereThatPairIsClearlyWrong) {
-  const Files all = unchanged();
-  std::size_t tried = 0, named = 0;
-  for (std::size_t count = 30; count <= all.original.size(); ++count) {
-    Files files = all;
-    files.original.resize(count);
-    files.translation.resize(count);
-    Files untranslated = files;
-    untranslated.translation.pop_back();
-    EXPECT_TRUE(report_on(untranslated).findings.empty()) << count << " texts, the last not translated";
-    make_slip(files, Slip::translation_lost, count - 2);
-    std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
-    ++tried;
-    named += !shifts.empty() &&
-             std::labs(static_cast<long>(shifts[0].original_line) - 1 - static_cast<long>(count - 2)) <= 2;
-  }
-  EXPECT_GE(3 * named, tried) << named << " of " << tried;
 }
 
 // Each slip at every place of two copies of the messages but the first and
