@@ -16,6 +16,9 @@ namespace {
 #include "report/match_odds.inc"
 #include "report/far_odds.inc"
 
+// How texts cut in two and whole texts begin and end (looks_split).
+#include "report/split_shape.inc"
+
 }  // namespace
 
 int in_score_units(float odds) { return static_cast<int>(odds * score_unit + (odds < 0 ? -0.5f : 0.5f)); }

@@ -349,7 +349,8 @@ constexpr float split_margin = 1.0f;
 
 // Whether two originals look like one text cut in two (looks_split): how
 // likely the first's end mark (its end class) and the second's first letter
-// (none, upper or lower case) are for a text cut at a space past its middle,
+// (none, upper or lower case) are for a text cut at a space past its middle
+// (split_shape.inc, measured by bench/split_shape.py),
 // against how often the originals within split_shape_reach of them end and
 // begin so, where the catalogs' rates for whole texts count as
 // split_shape_prior texts more (so that a few texts near, at the top, tell
@@ -364,18 +365,6 @@ constexpr float split_margin = 1.0f;
 // and 0.1. In report_eval, split originals named so 46.7 to 58.7 in 100
 // sorted, 39.7 to 51.0 shuffled, joins named so 64.3 to 63.7 and 66.7 to
 // 65.7.
-struct SplitShape {
-  float cut_end[16], cut_case[3];    // of a text cut: the first half's end class, the second half's case
-  float text_end[16], text_case[3];  // of whole texts
-};
-constexpr SplitShape split_shape = {
-    {0.903f, 0.000271f, 0.00573f, 0.0296f, 0.000361f, 0.000113f, 0.00546f, 0.00776f, 0.00783f, 0.00997f,
-     0.0035f, 0.00503f, 0.0209f, 2.26e-05f, 2.26e-05f, 2.26e-05f},
-    {0.13f, 0.0781f, 0.792f},
-    {0.737f, 0.000145f, 0.114f, 0.0227f, 0.0039f, 0.00318f, 0.0408f, 0.0122f, 0.0203f, 0.0363f, 0.00806f,
-     6.2e-05f, 0.000868f, 2.07e-05f, 2.07e-05f, 2.07e-05f},
-    {0.187f, 0.42f, 0.394f},
-};
 constexpr std::int64_t split_shape_reach = 32;
 constexpr float split_shape_prior = 4.0f;
 constexpr float split_shape_bar = 2.718f;
