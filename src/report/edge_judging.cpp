@@ -294,7 +294,7 @@ void judge_end(PairReport& report, const TextsLeft& left) {
   const ReportSettings& settings = report.settings;
   std::uint64_t end = report.original.count;
   std::uint64_t first =
-      std::max(report.offset_since, end > settings.end_pairs ? end - settings.end_pairs : 0);
+      std::max(next_shift_from(report), end > settings.end_pairs ? end - settings.end_pairs : 0);
   first = std::max(first, report.original.bytes_from + 1);
   assert(left.count <= align_band && (left.count == 0 || left.any));
   if (settings.end_lead > 0) {

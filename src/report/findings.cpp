@@ -118,6 +118,10 @@ bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std:
   return true;
 }
 
+std::uint64_t next_shift_from(const PairReport& report) {
+  return report.offset_since + (report.shifts_found > 0 ? 1 : 0);
+}
+
 void keep_finding(PairReport& report, const Finding& finding) {
   if (finding.kind == FindingKind::shift) ++report.shifts_found;
   if (report.shifts_found > most_shift_findings) return;

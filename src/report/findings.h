@@ -139,6 +139,10 @@ bool fill_finding(PairReport& report, Finding& finding, std::uint64_t pair, std:
 // The offset the findings have for pair `k`.
 std::int64_t offset_at(const PairReport& report, std::uint64_t k);
 
+// The first pair a new shift may begin at: after the pair of the last one,
+// which has its change (a second text lost there begins at the next pair).
+std::uint64_t next_shift_from(const PairReport& report);
+
 // Keeps `finding`, a shift or not, or only counts it when enough are kept.
 void keep_finding(PairReport& report, const Finding& finding);
 

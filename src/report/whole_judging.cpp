@@ -166,13 +166,16 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   if (sure >= 0) {
     std::uint64_t start = report.whole.start[sure];
     std::uint64_t low = std::max(report.whole.from, start > start_reach + 2 ? start - start_reach - 2 : 0);
-    Placement placement = place_shift(report, low, std::max(low, start > start_reach ? start - start_reach : 0),
-                                      std::min(i, start + 4), i, report.offset, report.offset + whole_offsets[sure]);
+    std::uint64_t first =
+        std::max({low, start > start_reach ? start - start_reach : 0, next_shift_from(report)});
+    Placement placement = place_shift(report, low, first, std::max(first, std::min(i, start + 4)), i,
+                                      report.offset, report.offset + whole_offsets[sure]);
     // The aligner names the pair; where it cannot (a text not held), the
     // pair where the evidence began, or a text written twice near it.
     std::uint64_t since = placement.found ? placement.pair
                                           : doubled_place(report, report.offset, whole_offsets[sure], start,
                                                           report.whole.from, i);
+    since = std::max(since, first);
     if (report.top.open) {
       // A shift found on the way began at the top when the pairs before
       // it, from the top, lean to its offset too.

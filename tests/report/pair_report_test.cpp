@@ -682,6 +682,23 @@ TEST(PairReportTest, EachSlipGetsOneFindingAndOnlyTheFirstOnesAreKept) {
   }
 }
 
+// Two translations lost one to three texts apart: two shifts, each at a
+// pair of its own. The second was once placed at the first one's pair, and
+// the same shift line was written twice.
+TEST(PairReportTest, TwoTextsLostCloseTogetherAreTwoShiftsAtTwoPairs) {
+  const Files files = unchanged(2);
+  for (std::size_t gap : {1, 2, 3}) {
+    for (std::size_t place = 4; place + gap + 4 < files.original.size(); ++place) {
+      Files slipped = files;
+      slipped.translation.erase(slipped.translation.begin() + static_cast<long>(place + gap));
+      slipped.translation.erase(slipped.translation.begin() + static_cast<long>(place));
+      std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+      for (std::size_t k = 1; k < shifts.size(); ++k)
+        EXPECT_LT(shifts[k - 1].pair, shifts[k].pair) << "gap " << gap << ", lost at " << place;
+    }
+  }
+}
+
 // A slip among the first texts, or a title line at the top of either file:
 // every pair is wrong from the first, which is judged before anything is
 // taken for right.
