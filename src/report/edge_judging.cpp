@@ -262,7 +262,9 @@ void watch_top(PairReport& report, bool last) {
     const ReportText* translation = held(report.translation, first_j + widest);
     report.top.units += static_cast<std::uint64_t>(
         pair_units(original != nullptr ? original->size : 0, translation != nullptr ? translation->size : 0));
-    if (nearest < -settings.top_sure || report.top.units >= settings.top_most) report.top.open = false;
+    if (nearest < -settings.top_sure || report.top.units >= settings.top_most ||
+        report.top.next >= most_decision_delay)
+      report.top.open = false;
   }
 }
 

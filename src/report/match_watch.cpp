@@ -238,8 +238,12 @@ void judge_watch(PairReport& report, bool last) {
   Weighing weighing = weigh_stretch(report, start, end);
   if (!weighing.placed) {
     // A place too near the end of the pairs weighed is weighed again, with
-    // the pairs after it, once they have come.
-    if (!last && weighing.place > watch.from && weighing.place + watch_least_after > end) {
+    // the pairs after it, once they have come, unless the findings held
+    // would wait longer than most_decision_delay.
+    std::uint64_t held_since =
+        watch.held_from < report.finding_count ? report.findings[watch.held_from].pair : weighing.place;
+    if (!last && weighing.place > watch.from && weighing.place + watch_least_after > end &&
+        weighing.place + watch_after <= held_since + most_decision_delay) {
       watch.from = weighing.place;
       watch.due = watch.from + watch_after;
       return;

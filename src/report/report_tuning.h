@@ -268,6 +268,18 @@ constexpr std::size_t most_start_pairs = 64;
 // The texts a side holds: the last pairs' and those ahead of them (a bound).
 constexpr std::size_t report_window = 256;
 
+// The most pairs taken after a pair before what the report finds of it is
+// final (settled_findings), so that a reader of the findings may hold that
+// many pairs to mend them. The watch on the top decides latest: a shift at
+// the top of a list of names may be told only by hundreds of pairs. Ended
+// after 128 pairs, such slips in game lists of names were located within
+// 2 texts 85.3 in 100 (sorted), after 256 88.3, after 512 90.5, after 1024
+// 90.6. The whole judging decides within report_window / 2 of where its
+// stretch begins, the first pairs' judging within most_start_pairs, the
+// watch on pairs that stop matching within watch_before + watch_after.
+constexpr std::uint64_t most_decision_delay = 512;
+static_assert(report_window / 2 <= most_decision_delay && most_start_pairs <= most_decision_delay &&
+              watch_before + watch_after <= most_decision_delay);
 
 // The quick tier.
 

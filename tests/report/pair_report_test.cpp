@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -40,9 +41,11 @@ struct Found {
   std::uint64_t shifts = 0;
 };
 
-// Runs the report on the pairs the files make, `batch` pairs at a time; the
+// Runs the report on the pairs the files make, `batch` pairs at a time,
+// calling `after` with the report and the pairs taken after each batch; the
 // report as it ended.
-PairReportPointer run_report(const Files& files, std::size_t batch = 256, const ReportSettings& settings = {}) {
+PairReportPointer run_report(const Files& files, std::size_t batch = 256, const ReportSettings& settings = {},
+                             const std::function<void(const PairReport&, std::size_t)>& after = {}) {
   PairReportPointer report = create_pair_report(settings);
   std::size_t pairs = std::min(files.original.size(), files.translation.size());
   std::vector<KeptLine> originals(batch), translations(batch);
@@ -59,6 +62,7 @@ PairReportPointer run_report(const Files& files, std::size_t batch = 256, const 
       translations[k] = KeptLine{copies.back(), at + k + 1};
     }
     add_pairs(*report, originals.data(), translations.data(), count, at + count == pairs);
+    if (after) after(*report, at + count);
     for (auto& copy : copies) std::fill(copy.begin(), copy.end(), '#');
   }
   // The first texts one file has beyond the last pair, as a run hands them
@@ -797,11 +801,9 @@ TEST(PairReportTest, ASlipAtTheTopOfAListOfWordsIsFoundFromTheFirstPair) {
   EXPECT_LE(shifts[0].original_line, 4u);
 }
 
-// A slip at the top of a long list of made-up words, whose lengths alone
-// tell a little: the first pairs cannot tell the shift, the pairs from the
-// top weighed on do, and name it where it began.
-TEST(PairReportTest, ASlipAtTheTopIsFoundWhenOnlyMorePairsTellIt) {
-  std::uint32_t seed = 12345;
+// `count` made-up words of 3 to 12 letters, each translated by another up
+// to `spread` - 1 letters longer: only their lengths tell the pairs.
+Files made_up_words(std::size_t count, std::uint32_t spread, std::uint32_t seed = 12345) {
   auto next = [&seed](std::uint32_t below) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) % below;
@@ -813,11 +815,19 @@ TEST(PairReportTest, ASlipAtTheTopIsFoundWhenOnlyMorePairsTellIt) {
     return made;
   };
   Files files;
-  for (int k = 0; k < 400; ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     std::size_t length = 3 + next(10);
     files.original.push_back(word(length));
-    files.translation.push_back(word(length + next(2)));
+    files.translation.push_back(word(length + next(spread)));
   }
+  return files;
+}
+
+// A slip at the top of a long list of made-up words, whose lengths alone
+// tell a little: the first pairs cannot tell the shift, the pairs from the
+// top weighed on do, and name it where it began.
+TEST(PairReportTest, ASlipAtTheTopIsFoundWhenOnlyMorePairsTellIt) {
+  Files files = made_up_words(400, 2);
   ReportSettings no_watch;
   no_watch.top_most = 0;
   EXPECT_EQ(run_report(files)->finding_count, 0u);
@@ -1136,6 +1146,51 @@ TEST(PairReportTest, PairsThatStopMatchingAreNamedWhereTheyStop) {
       EXPECT_TRUE(finding.unmatched);
       EXPECT_EQ(finding.direction, Direction::none);
       EXPECT_LE(std::labs(static_cast<long>(finding.original_line) - static_cast<long>(part.right + 1)), 2);
+    }
+  }
+}
+
+// Whatever the slip, what the report finds of a pair is final before
+// most_decision_delay more pairs have been taken, so that a reader of the
+// findings may hold that many pairs to mend them: slips in the middle, at
+// the top and at the end, pairs that stop matching, and a slip at the top of
+// a long list of words whose lengths alone tell it, which the watch on the
+// top once named after a thousand pairs.
+TEST(PairReportTest, WhatIsFoundOfAPairIsFinalABoundedNumberOfPairsLater) {
+  std::vector<std::pair<std::string, Files>> cases;
+  for (Slip slip :
+       {Slip::translation_lost, Slip::translations_joined, Slip::translation_split, Slip::original_doubled})
+    for (std::size_t place : {2, 57, 114}) {
+      Files files = unchanged();
+      make_slip(files, slip, place);
+      cases.emplace_back(std::string(test::slip_name(slip)) + " at " + std::to_string(place), files);
+    }
+  Files several = unchanged(12);
+  for (std::size_t copy = 12; copy-- > 0;)
+    several.translation.erase(several.translation.begin() + static_cast<long>(copy * 118 + 60));
+  cases.emplace_back("a translation lost in each of 12 copies", several);
+  Files stopping = dialogue(1200);
+  std::shuffle(stopping.translation.begin() + 400, stopping.translation.end(), std::minstd_rand(9));
+  cases.emplace_back("dialogue, the rest shuffled", stopping);
+  Files words = made_up_words(3000, 6, 35);
+  words.translation.erase(words.translation.begin() + 1);
+  cases.emplace_back("a long list of words, the second translation lost", words);
+  for (const auto& [what, files] : cases) {
+    for (std::size_t batch : {1, 256}) {
+      SCOPED_TRACE(what + ", batches of " + std::to_string(batch));
+      // A finding of pair p is final once the batch that holds pair p +
+      // most_decision_delay has been taken: it settles no later than the
+      // batch after the last one that ended before that pair.
+      std::size_t settled = 0, taken_before = 0;
+      auto check = [&](const PairReport& report, std::size_t taken) {
+        for (; settled < settled_findings(report); ++settled)
+          EXPECT_LE(taken_before, report.findings[settled].pair + most_decision_delay)
+              << "finding " << settled;
+        taken_before = taken;
+      };
+      PairReportPointer report = run_report(files, batch, {}, check);
+      check(*report, taken_before);
+      EXPECT_GT(report->finding_count, 0u);
     }
   }
 }
