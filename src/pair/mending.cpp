@@ -238,10 +238,20 @@ bool is_sure_place(const Finding& finding) {
 
 // The pairs to check about `finding` (see check_near_bar), as
 // Finding::places_that_fit has places, where the original that stands in
-// is `stand_in_at` texts from the pair.
-std::uint64_t places_to_check(const Finding& finding, int stand_in_at) {
+// is `stand_in_at` texts from the pair; `after_shift` for the pairs right
+// again at most most_moved_places after a shift.
+std::uint64_t places_to_check(const Finding& finding, int stand_in_at, bool after_shift) {
   bool lost = finding.offset < finding.old_offset;
-  if (finding.kind == FindingKind::aligned_again) return own_place_only >> 1 | own_place_only | own_place_only << 1;
+  if (finding.kind == FindingKind::aligned_again) {
+    // One either way; two where a text moved a few places (or one lost and
+    // another put in soon after) is right again and the aligner's margin is
+    // low: the way back is placed as roughly as the change was.
+    int reach = after_shift && finding.margin < check_wide_bar ? 2 : 1;
+    std::uint64_t places = 0;
+    for (int r = -reach; r <= reach; ++r)
+      places |= std::uint64_t{1} << (static_cast<int>(passed_over_reach) + r);
+    return places;
+  }
   // A shift a text passed over placed has no others.
   if (finding.places_that_fit == 0 || is_sure_place(finding)) return own_place_only;
   std::uint64_t places = finding.places_that_fit | finding.places_unsure;
@@ -296,7 +306,9 @@ MendPlan plan_mending(const NotedFindings& noted, std::uint64_t shifts_found) {
         stand_in_at = place_of_original(finding, finding.direction_line);
       }
     }
-    std::uint64_t places = places_to_check(finding, stand_in_at);
+    bool after_shift = plan.count > 0 && plan.changes[plan.count - 1].slip &&
+                       finding.pair <= plan.changes[plan.count - 1].pair + most_moved_places;
+    std::uint64_t places = places_to_check(finding, stand_in_at, after_shift);
     if (std::popcount(places) > 1) {
       std::uint64_t first = static_cast<std::uint64_t>(std::countr_zero(places));
       std::uint64_t last = static_cast<std::uint64_t>(63 - std::countl_zero(places));

@@ -116,7 +116,28 @@ class MendRun : public LinemendRun {
       truth[at + 1] = original[at + 1];
     }
     test::make_slip(original, translation, slip, at);
-    run_mend(translation_files(original, translation));
+    return unmarked_wrong_pairs(original, translation, truth);
+  }
+
+  // Standard error of the last of those runs.
+  std::string last_err;
+
+  // The same after the translation of text `at` was moved `places` on.
+  int unmarked_wrong_pairs_after_move(std::size_t at, std::size_t places) {
+    std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+    std::vector<std::string> truth = translation;
+    std::rotate(translation.begin() + static_cast<long>(at), translation.begin() + static_cast<long>(at + 1),
+                translation.begin() + static_cast<long>(at + places + 1));
+    return unmarked_wrong_pairs(original, translation, truth);
+  }
+
+  // The pairs of fixed.txt from --mend on `original` and `translation` that
+  // are wrong and not marked, `truth` holding each original's right
+  // translation.
+  int unmarked_wrong_pairs(const std::vector<std::string>& original,
+                           const std::vector<std::string>& translation,
+                           const std::vector<std::string>& truth) {
+    last_err = run_mend(translation_files(original, translation)).err;
     std::size_t first_mark = 0;
     std::vector<WrittenPair> pairs = written_pairs(fixed(), first_mark);
     int wrong = static_cast<int>(original.size()) - static_cast<int>(std::min(pairs.size(), original.size()));
@@ -189,6 +210,31 @@ TEST_F(MendRun, ASlipAtAnyPlaceLeavesFewWrongPairsUnmarked) {
     }
     EXPECT_LE(unmarked.size(), c.most) << slip_name(c.slip) << ": an unmarked wrong pair after a slip at "
                                        << testing::PrintToString(unmarked);
+  }
+}
+
+// A text moved a few places, at every place of the fixture where the report
+// finds it (a shift and the pairs right again): the way back may be placed
+// as roughly as the change, and is marked so. Marked one either way only,
+// 4 places moved 5 and 11 moved 10 left an unmarked wrong pair.
+TEST_F(MendRun, ATextMovedAFewPlacesLeavesFewWrongPairsUnmarked) {
+  std::size_t texts = message_texts(true).size();
+  const struct {
+    std::size_t places, most;  // places with an unmarked wrong pair
+  } cases[] = {{3, 2}, {5, 2}, {10, 6}};
+  for (auto [places, most] : cases) {
+    std::vector<std::size_t> unmarked, found;
+    for (std::size_t at = 5; at + places + 6 < texts; ++at) {
+      int wrong = unmarked_wrong_pairs_after_move(at, places);
+      if (last_err.find("shifted from here on") == std::string::npos ||
+          last_err.find("right again from here on") == std::string::npos)
+        continue;
+      found.push_back(at);
+      if (wrong > 0) unmarked.push_back(at);
+    }
+    EXPECT_GE(found.size(), 20u) << "moved " << places;
+    EXPECT_LE(unmarked.size(), most) << "moved " << places << ": an unmarked wrong pair after a move at "
+                                     << testing::PrintToString(unmarked);
   }
 }
 
