@@ -257,9 +257,11 @@ std::uint64_t places_to_check(const Finding& finding, int stand_in_at, bool afte
   std::uint64_t places = finding.places_that_fit | finding.places_unsure;
   int reach = finding.margin < check_wide_bar ? 2 : finding.margin < check_near_bar ? 1 : 0;
   // Next to a text lost whatever the margin, and two after it when the
-  // margin is low: the pair of two joined may be that far. A text moved two
-  // places or more may look like two swapped.
-  if (lost || finding.moved) reach = std::max(reach, 1);
+  // margin is low: the pair of two joined may be that far. Two either way
+  // of a text moved: a shorter move of another, or two swapped, may fit
+  // nearly as well, and name it two texts late.
+  if (lost) reach = std::max(reach, 1);
+  if (finding.moved) reach = std::max(reach, 2);
   int reach_after = lost && finding.margin < check_near_bar ? std::max(reach, 2) : reach;
   for (int r = -reach; r <= reach_after; ++r) {
     int bit = static_cast<int>(passed_over_reach) + stand_in_at + r;
