@@ -56,12 +56,14 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   // The earliest pair a later judging may look at: the next to judge quickly
   // or whole, or `back` before where a fall began that may yet call the
   // whole judging; and the texts before them, for their likeness.
-  // A fall early in the next batch looks back at the last pairs of this one,
-  // unless the whole judging rests for longer than a fall just after the rest
-  // looks back (`back`, and the texts before for their likeness).
-  std::uint64_t look_back = report.quick.next + report.settings.back + pairs_before_checked >= report.quick.quiet_until
-                                ? pairs_before_checked
-                                : 1;
+  // A fall early in the next batch looks back at the last pairs of this one
+  // (batch_look_back of them), unless the whole judging rests for longer
+  // than a fall just after the rest looks back (`back`, and the texts before
+  // for their likeness).
+  std::uint64_t look_back =
+      report.quick.next + report.settings.back + pairs_before_checked >= report.quick.quiet_until
+          ? batch_look_back
+          : 1;
   std::uint64_t from = report.quick.next > look_back ? report.quick.next - look_back : 0;
   if (report.whole.active) from = std::min(from, report.whole.next);
   // The last pairs, which the judging of the end weighs again, when these

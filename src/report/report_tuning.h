@@ -268,6 +268,18 @@ constexpr std::size_t most_start_pairs = 64;
 // The texts a side holds: the last pairs' and those ahead of them (a bound).
 constexpr std::size_t report_window = 256;
 
+// The pairs before the next to judge quickly whose texts a batch's end
+// keeps, for a fall early in the next batch to judge from further back: a
+// stretch that could not begin before them took the way back of a text
+// moved, which began before the fall, for pairs that never matched, and
+// rested. At 16 (pairs_before_checked, until 1.12.0), the held-out catalogs
+// shuffled were warned of 99.3 in 100 slips; at 32, 48 and 64, 99.6, with
+// 1.9, 4.1 and 6.7 in 100 more instructions on catalogs back to back. At 32
+// a file whose last texts are untranslated got a shift line once more (2 of
+// 1312 shuffled), and files that do not belong together a shift line 1 to
+// 1.5 in 100 more often.
+constexpr std::uint64_t batch_look_back = 32;
+
 // The most pairs taken after a pair before what the report finds of it is
 // final (settled_findings), so that a reader of the findings may hold that
 // many pairs to mend them. The watch on the top decides latest: a shift at
@@ -299,6 +311,7 @@ constexpr std::int64_t most_offset = 64;
 // The pairs before a fall the whole judging looks at first, to tell whether
 // they matched.
 constexpr std::uint64_t pairs_before_checked = 16;
+static_assert(batch_look_back >= pairs_before_checked);
 
 // How many times a stretch may begin again `back` pairs further back, as far
 // as the texts are held, when its very first pairs are shifted already
