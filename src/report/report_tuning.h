@@ -34,11 +34,9 @@ struct ReportSettings {
   std::uint64_t quick_check = 12;
   float quick_check_bar = -2.0f;
   // A fall whose first pairs' quick evidence for a neighbour passes this
-  // before the rest come back, or two neighbours' crossed, is judged too: a
-  // text moved a few places or two swapped. Lower bars find more (texts
-  // moved 5 places named 49 in 100 at 3, 47 at 6, sorted) but send the
-  // chance leans of texts alike to the whole judging: at 5 and below, twice
-  // the pairs judged whole on the message fixture's unchanged pairs.
+  // before the rest come back, or two neighbours' crossed, is judged too (a
+  // text moved or two swapped): at 5 and below, twice the pairs judged whole
+  // on unchanged pairs; texts moved 5 places named 49 in 100 at 3, 47 at 6.
   float quick_bump_bar = 6.0f;
   // Falls let go that rest the whole judging: more than this many, each
   // forgotten false_fall_spacing pairs after it.
@@ -61,15 +59,9 @@ struct ReportSettings {
   // A stretch whose evidence passed return_peak and fell again without a
   // sure shift is aligned back to its offset: a text moved or two swapped
   // are named when one change and its way back fit return_lead better than
-  // the pairs as written (a path of more changes is none: a chain of swaps
-  // fitted a trailing space on every other line). On the installed
-  // catalogs, with quick_bump_bar 3, at 4 / 5 / 6: texts moved 3 places
-  // named with the pairs right again 16.7 / 13.7 / 11.0 in 100 sorted and
-  // 31.7 / 29.7 / 25.7 shuffled, with no false alarm at any. With
-  // quick_bump_bar 6, at 4 / 2 / 1 / 0: 11.7 / 15.7 / 17.7 / 18.3 sorted,
-  // 32.0 / 36.3 / 37.7 / 38.7 shuffled; a false alarm at 0 (on every
-  // catalog, sorted), none at 1 or above, and every other figure the same.
-  // At 2, a margin from that; return_peak 6 added 0.3.
+  // the pairs as written (a path of more changes is none). Texts moved 3
+  // places, at 4 / 2 / 1 / 0: 11.7 / 15.7 / 17.7 / 18.3 in 100 sorted; a
+  // false alarm at 0, none at 1 or above (docs/report.md, 1.11.0).
   float return_peak = 8.0f;
   float return_lead = 2.0f;
   std::uint64_t idle = 24;  // pairs without evidence before the whole judging stops
@@ -111,31 +103,20 @@ struct ReportSettings {
   float top_before_rate = 0.25f;
   std::uint64_t top_most = 1024;
   // Files that do not belong together: enough samples weighed whose
-  // contrast is low, and no stretch of samples that matched: matched_stretch
-  // of any stretch_samples in a row that matched one of the translations near
-  // them clearly, at one offset (texts that belong together match where their
-  // partners are, chance ones anywhere; at 4 in a row, alike texts of files that
-  // do not belong together matched so in 1 to 4 of 100). A sample's contrast
-  // is how much better its original fits the translation the findings pair
-  // it with than an original sampled far before it does, by the odds against
-  // far-off pairs of one file, clipped to contrast_clip either way: 0 on the
-  // average where the files do not belong together, whatever genre, language
-  // or change over the whole file they share, and about 5 where they do. Low
-  // is: the mean contrast, and contrast_spread times its standard error,
-  // below unrelated_below times the square root of the share of the
-  // originals sampled that do not look like short names (one to three words
-  // of letters, at most name_bytes), which tell little whether pairs belong
-  // together: where more than most_names of them do, nothing is said (with
-  // the share itself, not its root, game dialogue in its own order, wrong,
-  // was told in 96 of 100, not 98). The best contrast among the translations
-  // near each sample must be low as well, below near_unrelated_below so
-  // lessened: a file of many slips whose findings lost the offset still has
-  // its partners near. Where the pairs stop matching, files whose samples
-  // before that place match by matched_before_spreads standard errors above
-  // unrelated_below belong together. On the installed catalogs and games,
-  // both orders, the lowest unchanged file came to 1.8 times the bars, one
-  // with a slip to 1.3, one of 3 to 6 slips to 1.04; wrong files of 100
-  // texts and more got the unrelated line in 98 to 99 of 100.
+  // contrast is low, and no stretch of samples that matched (matched_stretch
+  // of any stretch_samples in a row matched a translation near them clearly,
+  // at one offset). A sample's contrast is how much better its original fits
+  // the translation the findings pair it with than an original sampled far
+  // before does, by the far odds, clipped to contrast_clip: about 0 where
+  // the files do not belong together, 5 where they do. Low is: the mean, and
+  // contrast_spread standard errors, below unrelated_below times the root of
+  // the share of originals that are no short names (at most name_bytes;
+  // past most_names nothing is said); the best contrast near each sample
+  // below near_unrelated_below so lessened. Where the pairs stop matching,
+  // samples before the place matching by matched_before_spreads above the
+  // bar belong together. On the catalogs and games, the lowest unchanged
+  // file came to 1.8 times the bars, one with 3 to 6 slips to 1.04; wrong
+  // files of 100 texts and more got the unrelated line in 98 to 99 of 100.
   std::uint64_t least_samples = 24;
   float unrelated_below = 0.9f;
   float near_unrelated_below = 1.2f;
@@ -147,24 +128,17 @@ struct ReportSettings {
   std::size_t name_bytes = 40;
   // The watch on pairs that stop matching (MatchWatch): how far the quick
   // scores after the fall must stay below the usual one, on the average.
-  // Then, by the far scores of the pairs before the place and after it
-  // (each clipped to watch_clip, wide: a change over the whole file, as all
-  // capitals, lowers right pairs' scores far below the samples' clip), set
-  // against those of the same originals with the translations
+  // Then, by the far scores (each clipped to watch_clip) of the pairs before
+  // the place and after it, against the same originals with translations
   // watch_chance_from and more back (chance: their mean over
   // watch_chance_offsets offsets, and its spread, at least
   // watch_least_spread): the pairs before must match by watch_matched more
-  // than chance; those after must score at most watch_unmatched as written
-  // (where the texts tell little, as a list of a program's button labels,
-  // right pairs score about -1), at most watch_written_spreads spreads
-  // above chance as written, and at most watch_near_spreads at the best
-  // offset near. Where half the originals after look like names or labels,
-  // the pairs before must match by watch_labels_matched and those after by
-  // at most watch_labels_written_spreads. On all the installed catalogs,
-  // unchanged, in all capitals and pseudo-localised (2.6 million pairs), 69
-  // watches were weighed, and each missed two of the bars by 1.2 or more; of
-  // files right for their first 150 pairs and shuffled after, 272 of 286
-  // weighed at the place passed them all.
+  // than chance; those after score at most watch_unmatched as written, at
+  // most watch_written_spreads spreads above chance, and watch_near_spreads
+  // at the best offset near (watch_labels_* where half the originals after
+  // look like names or labels). Of 2.6 million unchanged pairs, 69 watches
+  // were weighed and each missed two bars by 1.2 or more; of files right
+  // for 150 pairs and shuffled after, 272 of 286 passed them all.
   float watch_quick_drop = 1.5f;
   float watch_clip = 20.0f;
   float watch_least_spread = 0.25f;
@@ -193,26 +167,19 @@ struct ReportSettings {
   // A change whose pairs as written, from it to the last, each score at most
   // end_written_most is named at end_written_lead: those pairs are clearly
   // wrong, which those of a file whose last texts are not translated yet are
-  // not. On the installed catalogs, slips among the last five named within
-  // 2 texts 71.2 | 78.9 in 100 (sorted | shuffled) without, 73.1 | 80.9
-  // with, and 68.7 | 78.4 against 70.1 | 80.5 on every catalog, the
-  // training half too; with no more shift lines on such files, in either
-  // order (at -3 and 4 instead, 74.7 | 83.3, and 2 and 4 more such lines
-  // on every catalog).
+  // not. Slips among the last five named within 2 texts 71.2 | 78.9 in 100
+  // (sorted | shuffled) without, 73.1 | 80.9 with, and no more shift lines
+  // on such files (at -3 and 4, 74.7 | 83.3, and 2 and 4 more such lines).
   float end_written_lead = 6.0f;
   float end_written_most = -4.0f;
   // With two pairs or more after the change, scoring at most M each as
   // written, the lead is end_pairs_base + end_pairs_slope * M, at least
   // end_pairs_lead and at most end_lead: the more clearly those pairs are
-  // wrong, the less the shift must lead. Texts lost among the last five with
-  // a pair after them, 600 of each (the held-out catalogs sorted, again with
-  // another seed, shuffled, and every catalog shuffled and sorted), named
-  // within 2 texts 358 / 354 / 408 / 440 / 355 times with end_written_lead
-  // alone, 366 / 359 / 419 / 450 / 362 with these, and the shift lines on
-  // files whose last texts are not translated yet, or with a text more at
-  // the end, the same: 2 / 4 / 1 / 3 / 6. The same bar for one pair after
-  // named 15 to 24 more, but drew 2 more such lines on every catalog
-  // shuffled.
+  // wrong, the less the shift must lead. Of 3,000 texts lost among the last
+  // five with a pair after them (five sets, docs/report.md 1.11.0), named
+  // within 2 texts 1,915 times with end_written_lead alone and 1,956 with
+  // these, at the same shift lines on files whose last texts are not
+  // translated yet; the same bar for one pair after drew 2 more such lines.
   float end_pairs_lead = 5.5f;
   float end_pairs_base = 7.5f;
   float end_pairs_slope = 1.5f;
@@ -269,26 +236,18 @@ constexpr std::size_t most_start_pairs = 64;
 constexpr std::size_t report_window = 256;
 
 // The pairs before the next to judge quickly whose texts a batch's end
-// keeps, for a fall early in the next batch to judge from further back: a
-// stretch that could not begin before them took the way back of a text
-// moved, which began before the fall, for pairs that never matched, and
-// rested. At 16 (pairs_before_checked, until 1.12.0), the held-out catalogs
-// shuffled were warned of 99.3 in 100 slips; at 32, 48 and 64, 99.6, with
-// 1.9, 4.1 and 6.7 in 100 more instructions on catalogs back to back. At 32
-// a file whose last texts are untranslated got a shift line once more (2 of
-// 1312 shuffled), and files that do not belong together a shift line 1 to
-// 1.5 in 100 more often.
+// keeps, for a fall early in the next batch to judge from further back. At
+// 16 the held-out catalogs shuffled were warned of 99.3 in 100 slips; at 32,
+// 48 and 64, 99.6, at 1.9, 4.1 and 6.7 in 100 more instructions (catalogs
+// back to back); at 32, a shift line on 1 more of 1312 files whose last
+// texts are untranslated, and on 1 to 1.5 in 100 more wrong files.
 constexpr std::uint64_t batch_look_back = 32;
 
 // The most pairs taken after a pair before what the report finds of it is
-// final (settled_findings), so that a reader of the findings may hold that
-// many pairs to mend them. The watch on the top decides latest: a shift at
-// the top of a list of names may be told only by hundreds of pairs. Ended
-// after 128 pairs, such slips in game lists of names were located within
-// 2 texts 85.3 in 100 (sorted), after 256 88.3, after 512 90.5, after 1024
-// 90.6. The whole judging decides within report_window / 2 of where its
-// stretch begins, the first pairs' judging within most_start_pairs, the
-// watch on pairs that stop matching within watch_before + watch_after.
+// final (settled_findings), so that a reader may hold that many pairs to
+// mend them. The watch on the top decides latest: ended after 128 pairs,
+// slips at the top of game lists of names were located within 2 texts 85.3
+// in 100 (sorted), after 256 88.3, after 512 90.5, after 1024 90.6.
 constexpr std::uint64_t most_decision_delay = 512;
 static_assert(report_window / 2 <= most_decision_delay && most_start_pairs <= most_decision_delay &&
               watch_before + watch_after <= most_decision_delay);
@@ -373,23 +332,14 @@ constexpr float loose_place_margin = 3.0f;
 constexpr float split_margin = 1.0f;
 
 // Whether two originals look like one text cut in two (looks_split): how
-// likely the first's end mark (its end class) and the second's first letter
-// (none, upper or lower case) are for a text cut at a space past its middle
-// (split_shape.inc, measured by bench/split_shape.py),
-// against how often the originals within split_shape_reach of them end and
-// begin so, where the catalogs' rates for whole texts count as
-// split_shape_prior texts more (so that a few texts near, at the top, tell
-// little). The two look cut where that is split_shape_bar times likelier (e,
-// one unit of log odds). Measured on the catalogs the odds were measured on,
-// one language of each: a cut leaves no end mark on 90 in 100 first halves
-// and a lower-case letter first on 79 of the second, where 74 and 39 in 100
-// texts have them. On the other half, 3,000 texts cut and as many pairs of
-// neighbours: 73.0 in 100 cut look so, and 0.5 of the neighbours (with the
-// whole texts' rates as one text more, 73.4 and 0.9); a first half without
-// an end mark that starts in upper case and a second in lower case, 54.3
-// and 0.1. In report_eval, split originals named so 46.7 to 58.7 in 100
-// sorted, 39.7 to 51.0 shuffled, joins named so 64.3 to 63.7 and 66.7 to
-// 65.7.
+// likely the first's end mark and the second's first letter (none, upper or
+// lower case) are for a text cut at a space past its middle (split_shape.inc,
+// measured by bench/split_shape.py), against how often the originals within
+// split_shape_reach of them end and begin so, the catalogs' rates for whole
+// texts counting as split_shape_prior texts more; they look cut where that
+// is split_shape_bar times likelier (e). On the held-out catalogs, of 3,000
+// texts cut and as many pairs of neighbours, 73.0 in 100 cut look so and
+// 0.5 of the neighbours; split originals named so 46.7 to 58.7 in 100 sorted.
 constexpr std::int64_t split_shape_reach = 32;
 constexpr float split_shape_prior = 4.0f;
 constexpr float split_shape_bar = 2.718f;
@@ -404,11 +354,9 @@ constexpr float joined_margin = 1.0f;
 // How much worse than the best path a change to the same offset may fit at
 // another place for a mending to mark that place's pair to check
 // (Finding::places_unsure): the same move at another row, or its kin (a
-// text without a partner for two texts for one). Measured with
-// bench/mend_eval.py, one slip a file, sorted catalogs: with no such marks
-// 2.2 files in 100 kept an unmarked wrong pair, with 3.7 marks a slip; at
-// 4, 1.4 with 3.9; at 5, 1.1 with 4.1; at 6, 1.1 with 4.2 (game text 6.5,
-// 4.3, 4.3 and 4.2 files in 100). Without the kin, at 4: 1.7 and 4.9.
+// text without a partner for two texts for one). bench/mend_eval.py, one
+// slip a file, sorted: with no such marks 2.2 files in 100 kept an unmarked
+// wrong pair at 3.7 marks a slip; at 4, 1.4 at 3.9; at 5, 1.1 at 4.1.
 constexpr float unsure_place_bar = 4.0f;
 
 // The texts either way of a shift's place that a text passed over may move
