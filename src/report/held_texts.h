@@ -79,6 +79,20 @@ inline ReportText* held(ReportSide& side, std::int64_t index) {
   return text.index == at && at >= side.bytes_from ? &text : nullptr;
 }
 
+// The bytes of text `index` of the side that the report keeps of it (its
+// first feature_bytes), without taking it from the batch; 0 when it is not
+// held.
+inline std::size_t held_size(const ReportSide& side, std::int64_t index) {
+  if (in_batch(side, index)) {
+    std::size_t size = side.batch[static_cast<std::uint64_t>(index) - side.batch_from].text.size();
+    return size < feature_bytes ? size : feature_bytes;
+  }
+  if (index < 0 || static_cast<std::uint64_t>(index) >= side.count) return 0;
+  std::uint64_t at = static_cast<std::uint64_t>(index);
+  const ReportText& text = side.texts[at & window_mask];
+  return text.index == at && at >= side.bytes_from ? text.size : 0;
+}
+
 // The bytes of a text held; none for nullptr.
 inline std::string_view bytes_of(const ReportText* text) {
   return text == nullptr ? std::string_view() : std::string_view(text->data, text->size);

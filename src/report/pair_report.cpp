@@ -33,6 +33,25 @@ PairReportPointer create_pair_report(const ReportSettings& settings) {
   return report;
 }
 
+namespace {
+
+// The pairs before the next to judge quickly whose texts a batch's end keeps
+// for a fall early in the next batch: batch_look_back, or only
+// pairs_before_checked where the texts of the pairs between, by every
+// fourth of them, come to more than look_back_bytes (copying more of long
+// texts would cost a run's time).
+std::uint64_t batch_look_back_of(const PairReport& report) {
+  if (report.quick.next < batch_look_back) return batch_look_back;
+  std::uint64_t bytes = 0;
+  for (std::uint64_t pairs = pairs_before_checked; pairs < batch_look_back; pairs += 4) {
+    std::int64_t i = static_cast<std::int64_t>(report.quick.next - pairs - 1);
+    bytes += 4 * (held_size(report.original, i) + held_size(report.translation, i + report.offset));
+  }
+  return bytes > look_back_bytes ? pairs_before_checked : batch_look_back;
+}
+
+}  // namespace
+
 void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* translations, std::size_t count,
                bool may_be_last) {
   if (report.original.count == 0) {
@@ -57,12 +76,12 @@ void add_pairs(PairReport& report, const KeptLine* originals, const KeptLine* tr
   // or whole, or `back` before where a fall began that may yet call the
   // whole judging; and the texts before them, for their likeness.
   // A fall early in the next batch looks back at the last pairs of this one
-  // (batch_look_back of them), unless the whole judging rests for longer
+  // (batch_look_back_of), unless the whole judging rests for longer
   // than a fall just after the rest looks back (`back`, and the texts before
   // for their likeness).
   std::uint64_t look_back =
       report.quick.next + report.settings.back + pairs_before_checked >= report.quick.quiet_until
-          ? batch_look_back
+          ? batch_look_back_of(report)
           : 1;
   std::uint64_t from = report.quick.next > look_back ? report.quick.next - look_back : 0;
   if (report.whole.active) from = std::min(from, report.whole.next);

@@ -236,12 +236,17 @@ constexpr std::size_t most_start_pairs = 64;
 constexpr std::size_t report_window = 256;
 
 // The pairs before the next to judge quickly whose texts a batch's end
-// keeps, for a fall early in the next batch to judge from further back. At
-// 16 the held-out catalogs shuffled were warned of 99.3 in 100 slips; at 32,
-// 48 and 64, 99.6, at 1.9, 4.1 and 6.7 in 100 more instructions (catalogs
-// back to back); at 32, a shift line on 1 more of 1312 files whose last
-// texts are untranslated, and on 1 to 1.5 in 100 more wrong files.
-constexpr std::uint64_t batch_look_back = 32;
+// keeps, for a fall judged after it (in the next batch, or at the end of the
+// pairs) to judge from further back. At 16 the held-out catalogs shuffled
+// were warned of 99.3 in 100 slips; at 24, 32, 48 and 64, 99.6, at 0.9,
+// 1.9, 4.1 and 6.7 in 100 more instructions (catalogs back to back); at 24,
+// a shift line on 1 more of 1312 files whose last texts are untranslated,
+// and on 1 to 1.5 in 100 more wrong files.
+constexpr std::uint64_t batch_look_back = 24;
+// The bytes of both files' texts past pairs_before_checked over which only
+// those are kept: with texts of 10 kB, 32 pairs cost 5 in 100 of a run's
+// time.
+constexpr std::uint64_t look_back_bytes = 8192;
 
 // The most pairs taken after a pair before what the report finds of it is
 // final (settled_findings), so that a reader may hold that many pairs to

@@ -632,11 +632,11 @@ TEST(PairReportTest, ASlipWhereFallsRestTheJudgingIsFoundAcrossABatchsEnd) {
 }
 
 // A batch's end keeps the texts of the last batch_look_back pairs before the
-// next one to judge quickly, so that a fall early in the next batch weighs
-// from before it as one inside a batch does. With 16 kept, the way back of a
-// text moved ten places in a catalog, which the quick scores fell for only
-// 35 texts after it and a batch's end between, was weighed from after it
-// began, taken for pairs that never matched, and found 190 texts late.
+// next one to judge quickly, so that a fall judged after it weighs from
+// before it as one inside a batch does. With 16 kept, a slip in a short
+// list of languages whose quick scores fell more than 16 texts after it
+// was weighed from after it began, taken for pairs that never matched, and
+// not warned of.
 TEST(PairReportTest, ABatchsEndKeepsThePairsAFallInTheNextWeighs) {
   for (std::size_t batch : {50, 100, 256}) {
     std::size_t checked = 0;
