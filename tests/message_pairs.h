@@ -4,6 +4,7 @@
 #ifndef LINEMEND_TESTS_MESSAGE_PAIRS_H_
 #define LINEMEND_TESTS_MESSAGE_PAIRS_H_
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -137,6 +138,24 @@ inline const std::vector<MessagePair>& message_pairs() {
       {"Allow executing the file as a program", "Ausführen der Datei als Programm erlauben"},
   };
   return pairs;
+}
+
+// `count` made-up words of five letters, the originals' or their
+// translations' (each another word): pairs that tell nothing at any offset,
+// as a list of names.
+inline std::vector<std::string> words_that_tell_nothing(std::size_t count, bool translations) {
+  std::uint32_t seed = 12345;
+  std::vector<std::string> words;
+  for (std::size_t k = 0; k < 2 * count; ++k) {
+    std::string made(5, 'a');
+    for (char& letter : made) {
+      seed = seed * 1103515245u + 12345u;
+      letter = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    made[0] = static_cast<char>(made[0] - 'a' + 'A');
+    if (k % 2 == (translations ? 1u : 0u)) words.push_back(made);
+  }
+  return words;
 }
 
 // A translator's slip at text `at` (0-based) of one file.

@@ -304,6 +304,22 @@ constexpr float missing_score = -5.0f;
 // may come between.
 constexpr std::uint64_t start_reach = 30;
 
+// A shift the aligner placed may begin up to doubled_reach pairs before, at
+// a text written twice in a row in the file that gained one (a translation
+// doubled, or a lost text's place filled by a copy further on): where the
+// pairs from it to the aligner's place lean to the new offset by
+// doubled_lean or more in all (whole evidence, clipped), never below
+// -doubled_dip on the way. A list of names fits both offsets alike: on game
+// text such a shift came up to 55 texts late. With these, of 200 files a
+// kind, game text left unmarked wrong pairs in 10.0 -> 8.0 "repaired" files
+// and 2.5 -> 2.0 doubled, the sorted catalogs 2.0 -> 1.5 and 1.0 -> 0.0; the
+// sorted game catalogs' doubled texts were named exactly 88.0 -> 91.0 in 100.
+// A reach of 128 or 256 and a dip of 16 changed nothing; a lean of 0 cost
+// one game file.
+constexpr std::uint64_t doubled_reach = 64;
+constexpr float doubled_lean = -2.0f;
+constexpr float doubled_dip = 8.0f;
+
 // A shift is named at the place that fits the aligner's paths best, or at
 // one within place_near of it whose neighbours fit nearly as well: of those,
 // the one where each place within place_near counts exp(fit / place_temper),

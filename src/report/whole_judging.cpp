@@ -132,6 +132,32 @@ void find_return(PairReport& report, std::uint64_t i) {
   record_finding(report, placement.back_pair, placement.offset, old_offset);
 }
 
+// The pair a shift from `old_offset` by `step` placed at `since` begins at:
+// the nearest text written twice in a row back to pair `low` (doubled_reach
+// at most) where the pairs from it on fit the new offset about as well as
+// the old or better, the text's own pair better; else `since`.
+std::uint64_t doubled_before(PairReport& report, std::int64_t old_offset, std::int64_t step,
+                             std::uint64_t since, std::uint64_t low) {
+  bool translation = step > 0;
+  ReportSide& side = translation ? report.translation : report.original;
+  ReportSide& other_side = translation ? report.original : report.translation;
+  std::int64_t here = translation ? old_offset : 0, there = translation ? 0 : old_offset;
+  const float clip = report.settings.whole_clip;
+  float lean = 0;
+  for (std::uint64_t p = since;
+       p-- > std::max({low, since > doubled_reach ? since - doubled_reach : 0, std::uint64_t{1}});) {
+    std::int64_t at = static_cast<std::int64_t>(p);
+    float as_written = whole_score(report, at, at + old_offset);
+    float moved = whole_score(report, at, at + old_offset + step);
+    lean += std::clamp(moved - as_written, -clip, clip);
+    if (lean < -doubled_dip) break;
+    if (lean >= doubled_lean && moved > as_written && same_text(side, at + here - 1, at + here) &&
+        !same_text(other_side, at + there - 1, at + there))
+      return p;
+  }
+  return since;
+}
+
 // Judges pair `i` by the whole signatures; true when a shift was found.
 bool judge_whole(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
@@ -176,6 +202,15 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
                                           : doubled_place(report, report.offset, whole_offsets[sure], start,
                                                           report.whole.from, i);
     since = std::max(since, first);
+    // Or a text written twice further back, across pairs that fit both
+    // offsets alike: a sure place, the aligner's candidates elsewhere.
+    std::uint64_t doubled =
+        doubled_before(report, report.offset, whole_offsets[sure], since, next_shift_from(report));
+    bool sure_place = doubled < since;
+    if (sure_place) {
+      since = doubled;
+      placement = Placement{};
+    }
     if (report.top.open) {
       // A shift found on the way began at the top when the pairs before
       // it, from the top, lean to its offset too.
@@ -192,8 +227,11 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     report.offset += whole_offsets[sure];
     report.offset_since = since;
     record_finding(report, report.offset_since, old_offset, report.offset, placement,
-                   places_that_fit(report, sure, report.whole.from, since, i, 0, place_margin),
-                   places_that_fit(report, sure, report.whole.from, since, i, loose_place_zone, loose_place_margin));
+                   sure_place ? own_place_only
+                              : places_that_fit(report, sure, report.whole.from, since, i, 0, place_margin),
+                   sure_place ? own_place_only
+                              : places_that_fit(report, sure, report.whole.from, since, i, loose_place_zone,
+                                                loose_place_margin));
     watch_shift(report, since);
     report.whole.scored_from = report.whole.scored_until = 0;  // the scores were at the old offset
     report.whole.active = false;

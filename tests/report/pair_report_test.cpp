@@ -413,6 +413,43 @@ TEST(PairReportTest, ALostTextPutBackFurtherOnIsAShiftAndAMatchAgain) {
   EXPECT_LT(shifts[0].original_line, again[0].original_line);
 }
 
+// `count` made-up words of five letters, each translated by another: the
+// pairs tell nothing at any offset, as a list of names.
+Files words_that_tell_nothing(std::size_t count) {
+  return Files{test::words_that_tell_nothing(count, false), test::words_that_tell_nothing(count, true)};
+}
+
+// A text lost, and its place filled by a copy of a later translation in a
+// list of names that fits either offset alike: the evidence that the pairs
+// are right again comes only after the list, but they are right again from
+// the copy on (as far as the texts are held: here they come in one batch).
+TEST(PairReportTest, ALostTextsPlaceFilledByACopyAmongNamesIsRightAgainFromTheCopy) {
+  Files files = unchanged();
+  Files names = words_that_tell_nothing(60);
+  files.original.insert(at(files.original, 40), names.original.begin(), names.original.end());
+  files.translation.insert(at(files.translation, 40), names.translation.begin(), names.translation.end());
+  EXPECT_EQ(run_report(files)->finding_count, 0u);
+  for (std::size_t copy : {45, 60}) {
+    Files slipped = files;
+    slipped.translation.erase(at(slipped.translation, 30));
+    // Text copy + 1's translation twice, the first in text copy's place.
+    slipped.translation.insert(at(slipped.translation, copy), slipped.translation[copy]);
+    for (std::size_t batch : {256, 1000}) {
+      SCOPED_TRACE("the copy at text " + std::to_string(copy) + ", batches of " + std::to_string(batch));
+      Found found = report_on(slipped, batch);
+      std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+      std::vector<Finding> again = of_kind(found, FindingKind::aligned_again);
+      ASSERT_EQ(shifts.size(), 1u);
+      ASSERT_EQ(again.size(), 1u);
+      EXPECT_NEAR(static_cast<double>(shifts[0].original_line), 31.0, 2.0);
+      // Text copy + 1 is paired right with either copy, text copy + 2
+      // (original line copy + 3) only with the second.
+      EXPECT_GE(again[0].original_line, copy + 2);
+      EXPECT_LE(again[0].original_line, copy + 3);
+    }
+  }
+}
+
 // A text moved a few places on, or two neighbours swapped: the pairs slip
 // and come back before the evidence for either offset is sure. The shift is
 // named where the moved text was, and the pairs right again after the place
@@ -873,21 +910,7 @@ TEST(PairReportTest, ASlipAtTheTopIsFoundWhenOnlyMorePairsTellIt) {
 // lost among the messages is named there, not at the top, where nothing
 // says the pairs were shifted.
 TEST(PairReportTest, ASlipAfterTextsThatTellNothingIsNotTakenForOneAtTheTop) {
-  std::uint32_t seed = 12345;
-  auto word = [&seed] {
-    std::string made(5, 'a');
-    for (char& letter : made) {
-      seed = seed * 1103515245u + 12345u;
-      letter = static_cast<char>('a' + (seed >> 16) % 26);
-    }
-    made[0] = static_cast<char>(made[0] - 'a' + 'A');
-    return made;
-  };
-  Files files;
-  for (int k = 0; k < 100; ++k) {
-    files.original.push_back(word());
-    files.translation.push_back(word());
-  }
+  Files files = words_that_tell_nothing(100);
   Files messages = unchanged(3);
   files.original.insert(files.original.end(), messages.original.begin(), messages.original.end());
   files.translation.insert(files.translation.end(), messages.translation.begin(), messages.translation.end());

@@ -239,6 +239,23 @@ TEST_F(MendRun, ATextMovedAFewPlacesLeavesFewWrongPairsUnmarked) {
   }
 }
 
+// A text lost, and its place filled by a copy of a later translation in a
+// list of names: the pairs between the copy and the messages after the list,
+// which alone tell that the pairs are right again, are right too.
+TEST_F(MendRun, ALostTextsPlaceFilledByACopyAmongNamesLeavesNoWrongPairUnmarked) {
+  std::vector<std::string> original = message_texts(false), translation = message_texts(true);
+  std::vector<std::string> names = test::words_that_tell_nothing(60, false),
+                           translated = test::words_that_tell_nothing(60, true);
+  original.insert(original.begin() + 40, names.begin(), names.end());
+  translation.insert(translation.begin() + 40, translated.begin(), translated.end());
+  std::vector<std::string> truth = translation;
+  truth[30] = original[30];
+  translation.erase(translation.begin() + 30);
+  translation.insert(translation.begin() + 60, translation[60]);
+  EXPECT_EQ(unmarked_wrong_pairs(original, translation, truth), 0) << last_err;
+  EXPECT_NE(last_err.find("right again from here on"), std::string::npos) << last_err;
+}
+
 TEST_F(MendRun, WhatEachChangeDoesIsSaidBeforeItsPair) {
   std::vector<std::string> original = message_texts(false), translation = message_texts(true);
   std::string doubled = translation[62];
