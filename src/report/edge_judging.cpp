@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "report/near_places.h"
 #include "report/pair_report.h"
 
 namespace linemend {

@@ -18,6 +18,9 @@
 //   placing          (PlaceState) where a sure shift begins and what
 //                    happened: the aligner (aligner.h) over the stretch,
 //                    the likeliest of the places its paths fit named.
+//   near_places      the places near it that the whole judging's scores
+//                    fit nearly as well, and a text written twice in a row
+//                    that tells where a copy took a place.
 //   edge_judging     (TopState) the first pairs, judged at several offsets
 //                    before anything is taken for right, the watch on the
 //                    top, and the last pairs when the pairs end.

@@ -1,7 +1,6 @@
 // Where a shift begins and what happened there. Once a judging is sure of a
 // shift, the aligner (aligner.h) is run over the stretch and reads off the
-// change; where it cannot (a text not held), a text written twice in a row
-// near the evidence may tell.
+// change; the places near it that may be the one instead are near_places.h's.
 #ifndef LINEMEND_REPORT_PLACING_H_
 #define LINEMEND_REPORT_PLACING_H_
 
@@ -49,21 +48,6 @@ Placement place_end(PairReport& report, std::uint64_t low, std::int64_t old_offs
 // not weighed. Placement::lead is how much better that fits than the pairs
 // as written all the way.
 Placement place_return(PairReport& report, std::uint64_t low, std::uint64_t last);
-
-// The places within passed_over_reach of `since`, of pairs `low` to `last`,
-// that fit within `margin` of the best of them, their scores drawn `zone`
-// together (Finding::places_that_fit).
-std::uint64_t places_that_fit(PairReport& report, int which, std::uint64_t low, std::uint64_t since,
-                              std::uint64_t last, float zone, float margin);
-
-// Where a shift of `step` (1 or -1) from `old_offset` that the scores place
-// at pair `since` begins, when a text written twice in a row near it tells
-// better: at the pair of the second copy, on the side that gained a text
-// (the translation for +1). The copy must not match its original, and the
-// text after it must; two texts alike translated alike are not a copy.
-// Only pairs from `low` to `high` count.
-std::uint64_t doubled_place(PairReport& report, std::int64_t old_offset, std::int64_t step,
-                            std::uint64_t since, std::uint64_t low, std::uint64_t high);
 
 }  // namespace linemend
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/near_places.h"
 #include "report/pair_report.h"
 
 namespace linemend {
@@ -130,32 +131,6 @@ void find_return(PairReport& report, std::uint64_t i) {
   std::int64_t old_offset = report.offset;
   record_finding(report, placement.pair, old_offset, placement.offset, placement);
   record_finding(report, placement.back_pair, placement.offset, old_offset);
-}
-
-// The pair a shift from `old_offset` by `step` placed at `since` begins at:
-// the nearest text written twice in a row back to pair `low` (doubled_reach
-// at most) where the pairs from it on fit the new offset about as well as
-// the old or better, the text's own pair better; else `since`.
-std::uint64_t doubled_before(PairReport& report, std::int64_t old_offset, std::int64_t step,
-                             std::uint64_t since, std::uint64_t low) {
-  bool translation = step > 0;
-  ReportSide& side = translation ? report.translation : report.original;
-  ReportSide& other_side = translation ? report.original : report.translation;
-  std::int64_t here = translation ? old_offset : 0, there = translation ? 0 : old_offset;
-  const float clip = report.settings.whole_clip;
-  float lean = 0;
-  for (std::uint64_t p = since;
-       p-- > std::max({low, since > doubled_reach ? since - doubled_reach : 0, std::uint64_t{1}});) {
-    std::int64_t at = static_cast<std::int64_t>(p);
-    float as_written = whole_score(report, at, at + old_offset);
-    float moved = whole_score(report, at, at + old_offset + step);
-    lean += std::clamp(moved - as_written, -clip, clip);
-    if (lean < -doubled_dip) break;
-    if (lean >= doubled_lean && moved > as_written && same_text(side, at + here - 1, at + here) &&
-        !same_text(other_side, at + there - 1, at + there))
-      return p;
-  }
-  return since;
 }
 
 // Judges pair `i` by the whole signatures; true when a shift was found.
