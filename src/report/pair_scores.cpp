@@ -1,8 +1,10 @@
 // The pairs' scores, by the odds measured on real translation catalogs.
 #include "report/pair_scores.h"
 
+#include <algorithm>
 #include <cassert>
 #include <iterator>
+#include <string_view>
 
 #include "report/pair_report.h"
 
@@ -59,6 +61,31 @@ float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_t
     return missing_score;
   return on_translation ? score_by(report.mean_step, *partner, joined)
                         : score_by(report.mean_step, joined, *partner);
+}
+
+float halves_score(PairReport& report, std::int64_t i, std::int64_t j, float& weaker) {
+  const ReportText* first = signed_text(report.original, i);
+  const ReportText* second = signed_text(report.original, i + 1);
+  const ReportText* joined = signed_text(report.translation, j);
+  float best = weaker = missing_score;
+  if (first == nullptr || second == nullptr || joined == nullptr || joined->size >= feature_bytes)
+    return best;
+  std::string_view bytes = bytes_of(joined);
+  for (std::size_t cut = 1; cut + 1 < bytes.size(); ++cut) {
+    if (bytes[cut] != ' ') continue;
+    std::string_view head_bytes = bytes.substr(0, cut), tail_bytes = bytes.substr(cut + 1);
+    SampledText head{quick_signature(head_bytes), text_signature(head_bytes),
+                     likeness_to_neighbour(head_bytes, tail_bytes), joined->previous_likeness};
+    SampledText tail{quick_signature(tail_bytes), text_signature(tail_bytes), joined->next_likeness,
+                     likeness_to_neighbour(tail_bytes, head_bytes)};
+    float head_score = score_by(report.mean_step, *first, head),
+          tail_score = score_by(report.mean_step, *second, tail);
+    if (head_score + tail_score > best) {
+      best = head_score + tail_score;
+      weaker = std::min(head_score, tail_score);
+    }
+  }
+  return best;
 }
 
 static_assert(std::size(split_shape.cut_end) == end_classes &&

@@ -372,6 +372,18 @@ constexpr float split_shape_bar = 2.718f;
 // (93.7 with no margin, where joins were named 73.7).
 constexpr float joined_margin = 1.0f;
 
+// An original without a partner is one of two whose translations were
+// joined in one line, beside it, where that line cut at a space fits the
+// two by its halves (halves_score) by joined_halves_lead better than it
+// fits either alone, each half scoring joined_halves_least or more. On the
+// installed catalogs, of 300 slips a kind, sorted | shuffled: joins named
+// as such 63.7 -> 74.0 | 65.7 -> 77.0 in 100, texts lost noted as lost
+// 95.7 -> 95.7 | 96.7 -> 95.3, passed over 98.0 -> 97.3 | 96.3 -> 95.3;
+// all the notes 91.6 -> 93.1 | 92.2 -> 93.6. A lead of 2 named joins 75.7
+// | 78.3 but lost texts 95.3 | 94.7, of 3 71.7 | 74.3 and 95.7 | 95.7.
+constexpr float joined_halves_lead = 2.5f;
+constexpr float joined_halves_least = 0.0f;
+
 // How much worse than the best path a change to the same offset may fit at
 // another place for a mending to mark that place's pair to check
 // (Finding::places_unsure): the same move at another row, or its kin (a

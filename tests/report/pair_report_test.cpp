@@ -379,6 +379,33 @@ TEST(PairReportTest, ASlipAmongTheFirstTextsIsNamedExactly) {
   }
 }
 
+// Two translations joined in one line are named a join at that line, where
+// the line cut at a space fits the two originals by its halves: at three
+// in four places of the fixture (three in five by the joined originals
+// alone). A text lost is still named lost.
+TEST(PairReportTest, TwoTranslationsJoinedAreNamedAJoinByTheirHalves) {
+  const Files files = unchanged(2);
+  std::size_t joins = 0, joins_named = 0, losts = 0, losts_named_joins = 0;
+  for (std::size_t place = 4; place + 4 < files.original.size(); ++place) {
+    for (Slip slip : {Slip::translations_joined, Slip::translation_lost}) {
+      Files slipped = files;
+      make_slip(slipped, slip, place);
+      std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+      bool joined = !shifts.empty() && shifts[0].direction == Direction::translation_joined;
+      if (slip == Slip::translations_joined) {
+        ++joins;
+        joins_named += joined && shifts[0].direction_line == place + 1;
+      } else {
+        ++losts;
+        losts_named_joins += joined;
+      }
+    }
+  }
+  EXPECT_GE(100 * joins_named, 70 * joins) << joins_named << " of " << joins << " joins named so";
+  EXPECT_LE(100 * losts_named_joins, 5 * losts)
+      << losts_named_joins << " of " << losts << " texts lost named joins";
+}
+
 // The shift line and its note name the same text: where a lost text's place
 // among texts alike is the likeliest rather than the fittest, the note's
 // first candidate is still the original of the pair the shift line names.
