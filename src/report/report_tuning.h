@@ -35,9 +35,11 @@ struct ReportSettings {
   float quick_check_bar = -2.0f;
   // A fall whose first pairs' quick evidence for a neighbour passes this
   // before the rest come back, or two neighbours' crossed, is judged too (a
-  // text moved or two swapped): at 5 and below, twice the pairs judged whole
-  // on unchanged pairs; texts moved 5 places named 49 in 100 at 3, 47 at 6.
-  float quick_bump_bar = 6.0f;
+  // text moved or two swapped). From 6 to 4: texts moved 3 places named
+  // 15.7 -> 19.7 in 100 sorted, 36.3 -> 40.3 shuffled, 5 places 48.7 ->
+  // 52.7 and 66.7 -> 72.7, for 0.4 in 100 more instructions on the catalogs
+  // back to back; at 3, 22.3 / 43.0 and 55.0 / 73.3 for 1.3 in 100.
+  float quick_bump_bar = 4.0f;
   // Falls let go that rest the whole judging: more than this many, each
   // forgotten false_fall_spacing pairs after it.
   std::uint64_t false_falls_rest = 8;

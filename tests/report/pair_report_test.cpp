@@ -1342,11 +1342,14 @@ Files quick_falls_that_match(std::size_t pairs) {
 TEST(PairReportTest, OddPairsAmongMatchingOnesAreLetGoOnTheirQuickScores) {
   Files files = unchanged(20);
   for (std::size_t k = 30; k < files.translation.size(); k += 97) files.translation[k] += " (draft, check me)";
-  for (const Files& judged : {unchanged(20), files}) {
-    PairReportPointer report = run_report(judged);
-    EXPECT_EQ(report->finding_count, 0u);
-    EXPECT_LE(report->whole.judged, judged.original.size() / 50);
-  }
+  // The odd pairs, one in 97, add next to nothing to what the whole
+  // judging weighs of the matching ones (the falls of texts alike that may
+  // be a text moved): each is let go on its quick scores.
+  PairReportPointer plain = run_report(unchanged(20)), odd = run_report(files);
+  EXPECT_EQ(plain->finding_count, 0u);
+  EXPECT_EQ(odd->finding_count, 0u);
+  EXPECT_LE(plain->whole.judged, files.original.size() / 25);
+  EXPECT_LE(odd->whole.judged, plain->whole.judged + files.original.size() / 200);
   // A slip among them is still found, where it is.
   make_slip(files, Slip::translation_lost, 1000);
   std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
