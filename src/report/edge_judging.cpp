@@ -327,6 +327,11 @@ void judge_end(PairReport& report, const TextsLeft& left) {
                             settings.end_pairs_lead, settings.end_lead);
     else if (most > never && most <= settings.end_written_most)
       lead_bar = settings.end_written_lead;
+    float halves_lead;
+    if (placement.found && placement.direction == Direction::translation_joined && placement.pair < end &&
+        joined_by_halves(report, static_cast<std::int64_t>(placement.pair),
+                         static_cast<std::int64_t>(placement.pair) + report.offset, halves_lead))
+      lead_bar = std::min(lead_bar, settings.end_joined_lead);
     if (placement.found && (placement.pairs_after > 0 || joined) && placement.lead >= lead_bar &&
         placement.pair < end) {
       std::int64_t old_offset = report.offset;

@@ -63,13 +63,13 @@ float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_t
                         : score_by(report.mean_step, joined, *partner);
 }
 
-float halves_score(PairReport& report, std::int64_t i, std::int64_t j, float& weaker) {
+bool joined_by_halves(PairReport& report, std::int64_t i, std::int64_t j, float& lead) {
   const ReportText* first = signed_text(report.original, i);
   const ReportText* second = signed_text(report.original, i + 1);
   const ReportText* joined = signed_text(report.translation, j);
-  float best = weaker = missing_score;
   if (first == nullptr || second == nullptr || joined == nullptr || joined->size >= feature_bytes)
-    return best;
+    return false;
+  float best = missing_score, weaker = missing_score;
   std::string_view bytes = bytes_of(joined);
   for (std::size_t cut = 1; cut + 1 < bytes.size(); ++cut) {
     if (bytes[cut] != ' ') continue;
@@ -85,7 +85,9 @@ float halves_score(PairReport& report, std::int64_t i, std::int64_t j, float& we
       weaker = std::min(head_score, tail_score);
     }
   }
-  return best;
+  lead = best -
+         std::max(score_by(report.mean_step, *first, *joined), score_by(report.mean_step, *second, *joined));
+  return lead > joined_halves_lead && weaker >= joined_halves_least;
 }
 
 static_assert(std::size(split_shape.cut_end) == end_classes &&

@@ -79,12 +79,14 @@ float whole_score(PairReport& report, std::int64_t i, std::int64_t j);
 // not held or is longer than the bytes held of it.
 float joined_score(PairReport& report, std::int64_t i, std::int64_t j, bool on_translation);
 
-// How well translation `j` fits originals `i` and `i + 1` as two texts
-// joined in one line: cut at the space where it fits best, the score of its
-// first half with original i and of its second with original i + 1, added;
-// the lesser of the two in `weaker`. missing_score when a text is not held,
-// is longer than the bytes held of it, or has no space inside.
-float halves_score(PairReport& report, std::int64_t i, std::int64_t j, float& weaker);
+// Whether translation `j` holds the texts of originals `i` and `i + 1`
+// joined with a space: cut at the space where it fits best, its first half
+// with original i and its second with original i + 1 score by
+// joined_halves_lead more, added, than the translation does with either
+// alone, each half joined_halves_least or more; by how much more in `lead`.
+// False when a text is not held, or the translation is longer than the
+// bytes held of it.
+bool joined_by_halves(PairReport& report, std::int64_t i, std::int64_t j, float& lead);
 
 // Whether originals `k` and `k + 1` begin and end as one text cut in two:
 // the first's end mark and the second's first letter are split_shape_bar

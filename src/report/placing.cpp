@@ -156,14 +156,13 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
   // texts, the one's and its neighbour's, by its halves: a join.
   if (alignment.move == AlignMove::original_alone && !report.place.rows[alignment.row].original_repeats) {
     std::int64_t i = static_cast<std::int64_t>(low + alignment.row), j = i + old_offset + alignment.column;
-    float lead = joined_halves_lead;
+    float best = 0;
     std::uint32_t first = alignment.row + 1;  // none yet
     for (std::uint32_t row = alignment.row > 0 ? alignment.row - 1 : 0; row <= alignment.row; ++row) {
       std::int64_t d = static_cast<std::int64_t>(row) - static_cast<std::int64_t>(alignment.row);
-      float weaker, halves = halves_score(report, i + d, j + d, weaker);
-      float alone = std::max(whole_score(report, i + d, j + d), whole_score(report, i + d + 1, j + d));
-      if (row + 1 < count && halves - alone > lead && weaker >= joined_halves_least) {
-        lead = halves - alone;
+      float lead;
+      if (row + 1 < count && joined_by_halves(report, i + d, j + d, lead) && lead > best) {
+        best = lead;
         first = row;
       }
     }

@@ -185,6 +185,12 @@ struct ReportSettings {
   float end_pairs_lead = 5.5f;
   float end_pairs_base = 7.5f;
   float end_pairs_slope = 1.5f;
+  // Two texts joined in one translation line, by its halves (joined_halves_
+  // lead), are named at this lead: often no pair is left after them. Joins
+  // among the last five named 53.7 -> 70.0 in 100 sorted, 67.3 -> 81.0
+  // shuffled, and no more shift lines on files whose last texts are not
+  // translated yet, at 2; at 4, 63.3 | 75.7.
+  float end_joined_lead = 2.0f;
 };
 
 // Pairs sampled to tell files that do not belong together: each of the

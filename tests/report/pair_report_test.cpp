@@ -205,6 +205,25 @@ TEST_P(SlipTable, OneShiftNamesAPairNearTheFirstWrongOne) {
 INSTANTIATE_TEST_SUITE_P(Slips, SlipTable, testing::ValuesIn(slip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The last two translations joined in one line: no pair is left after it to
+// tell the shift, but the line's halves fit the last two originals. The
+// fixture cut after each of its last 40 texts.
+TEST(PairReportTest, TheLastTwoTranslationsJoinedAreNamedAJoin) {
+  const Files files = unchanged();
+  std::size_t tried = 0, named = 0;
+  for (std::size_t texts = files.original.size() - 40; texts <= files.original.size(); ++texts) {
+    Files slipped{{files.original.begin(), files.original.begin() + static_cast<long>(texts)},
+                  {files.translation.begin(), files.translation.begin() + static_cast<long>(texts)}};
+    make_slip(slipped, Slip::translations_joined, texts - 2);
+    std::vector<Finding> shifts = of_kind(report_on(slipped), FindingKind::shift);
+    ++tried;
+    named += shifts.size() == 1 && shifts[0].direction == Direction::translation_joined &&
+             shifts[0].direction_line == texts - 1;
+  }
+  // 8 without the halves; labels of a word or two fit as well alone.
+  EXPECT_GE(named, 15u) << named << " of " << tried;
+}
+
 // The last text lost, or written twice: every pair is right, and what one
 // file has left says where the slip is (the count of those texts), not a
 // shift. Nor is one when the last texts are not translated yet, or the
