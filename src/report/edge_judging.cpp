@@ -327,6 +327,8 @@ void judge_end(PairReport& report, const TextsLeft& left) {
                             settings.end_pairs_lead, settings.end_lead);
     else if (most > never && most <= settings.end_written_most)
       lead_bar = settings.end_written_lead;
+    // Two texts joined in one translation line, which its halves tell, on
+    // a lesser lead: often no pair is left after them.
     float halves_lead;
     if (placement.found && placement.direction == Direction::translation_joined && placement.pair < end &&
         joined_by_halves(report, static_cast<std::int64_t>(placement.pair),

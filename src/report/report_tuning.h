@@ -37,8 +37,8 @@ struct ReportSettings {
   // before the rest come back, or two neighbours' crossed, is judged too (a
   // text moved or two swapped). From 6 to 4: texts moved 3 places named
   // 15.7 -> 19.7 in 100 sorted, 36.3 -> 40.3 shuffled, 5 places 48.7 ->
-  // 52.7 and 66.7 -> 72.7, for 0.4 in 100 more instructions on the catalogs
-  // back to back; at 3, 22.3 / 43.0 and 55.0 / 73.3 for 1.3 in 100.
+  // 52.7 and 66.7 -> 72.7, at no more instructions on the catalogs back to
+  // back; at 3, 22.3 / 43.0 and 55.0 / 73.3, for 0.9 in 100 more than at 4.
   float quick_bump_bar = 4.0f;
   // Falls let go that rest the whole judging: more than this many, each
   // forgotten false_fall_spacing pairs after it.
@@ -382,7 +382,7 @@ constexpr float joined_margin = 1.0f;
 
 // An original without a partner is one of two whose translations were
 // joined in one line, beside it, where that line cut at a space fits the
-// two by its halves (halves_score) by joined_halves_lead better than it
+// two by its halves (joined_by_halves) by joined_halves_lead better than it
 // fits either alone, each half scoring joined_halves_least or more. On the
 // installed catalogs, of 300 slips a kind, sorted | shuffled: joins named
 // as such 63.7 -> 74.0 | 65.7 -> 77.0 in 100, texts lost noted as lost

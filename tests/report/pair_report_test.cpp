@@ -533,12 +533,13 @@ TEST(PairReportTest, ATextMovedAFewPlacesIsAShiftAndAMatchAgain) {
 
 // A text moved two or three places on, at every place of the fixture: the
 // shift and the pairs right again named within 2 texts of where the text was
-// and went, at least as often as the table says (8 of 105 and 32 of 104;
-// 6 and 24 when the way back had to fit by 4 better than the pairs as
-// written, not by 2).
+// and went, at least as often as the table says (12 of 105 and 36 of 104;
+// 8 and 32 when a fall's first pairs had to lean to a neighbour by 6, not
+// 4, to be judged whole; 6 and 24 besides when the way back had to fit by 4
+// better than the pairs as written, not by 2).
 TEST(PairReportTest, ATextMovedTwoOrThreePlacesIsNamedWhereItsWayBackFitsALittleBetter) {
   const Files all = unchanged();
-  const struct { std::size_t places, least; } cases[] = {{2, 7}, {3, 28}};
+  const struct { std::size_t places, least; } cases[] = {{2, 11}, {3, 34}};
   for (const auto& c : cases) {
     std::size_t tried = 0, named = 0;
     for (std::size_t from = 5; from + c.places + 6 < all.translation.size(); ++from) {
