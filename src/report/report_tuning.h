@@ -66,6 +66,16 @@ struct ReportSettings {
   // false alarm at 0, none at 1 or above (docs/report.md, 1.11.0).
   float return_peak = 8.0f;
   float return_lead = 2.0f;
+  // Two texts swapped give each offset the evidence of one pair, under
+  // return_peak: a pair's for +1 and the next one's for -1, added, passing
+  // cross_bar is judged on and aligned back too, and is named where the way
+  // back leads by crossed_lead (a semicolon in a text and in its
+  // neighbour's translation made a list of languages fit crosswise by 3.8).
+  // Swaps named 5.0 -> 17.0 in 100 sorted, 2.7 -> 31.7 shuffled; with no
+  // lead of their own 18.7 and 35.3 and that false alarm, at a cross_bar of
+  // 5 the same; at a lead of 5 or 6, 3 and 7 in 100 of those found fewer.
+  float cross_bar = 6.0f;
+  float crossed_lead = 4.0f;
   std::uint64_t idle = 24;  // pairs without evidence before the whole judging stops
   std::uint64_t quiet =
       64;  // pairs no fall calls the whole judging after it first saw pairs that never matched

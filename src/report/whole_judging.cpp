@@ -72,6 +72,16 @@ float whole_gain(const ReportSettings& settings, const JudgedPair& judged, int w
                     settings.whole_clip);
 }
 
+// Pair `i`, just scored, and the pair before it, scored at the same offset:
+// the evidence of that one for +1 and of this one for -1, which two texts
+// swapped give, into the stretch's cross_peak.
+void weigh_crossed(PairReport& report, std::uint64_t i) {
+  if (i == 0 || report.whole.scored_from >= i || i <= report.whole.from) return;
+  float crossed = whole_gain(report.settings, report.whole.history[(i - 1) & window_mask], 1) +
+                  whole_gain(report.settings, report.whole.history[i & window_mask], 0);
+  report.whole.cross_peak = std::max(report.whole.cross_peak, crossed);
+}
+
 // The neighbouring offset a sure shift at pair `i` goes to: `sure`, unless
 // the other has evidence too and matches better, pair by pair, from just
 // after where the evidence for either began; -1 while the two are too close
@@ -126,8 +136,11 @@ void find_return(PairReport& report, std::uint64_t i) {
   // whole judging's budget as the pairs it aligns.
   report.whole.budget -= static_cast<std::int64_t>(report.settings.whole_share * (i + 1 - report.whole.from));
   Placement placement = place_return(report, report.whole.from, i);
-  if (!placement.found || placement.lead < report.settings.return_lead || placement.back_pair <= placement.pair)
-    return;
+  // On crossed evidence alone, the way back must lead by more.
+  float lead = report.whole.peak >= report.settings.return_peak
+                   ? report.settings.return_lead
+                   : std::max(report.settings.return_lead, report.settings.crossed_lead);
+  if (!placement.found || placement.lead < lead || placement.back_pair <= placement.pair) return;
   std::int64_t old_offset = report.offset;
   record_finding(report, placement.pair, old_offset, placement.offset, placement);
   record_finding(report, placement.back_pair, placement.offset, old_offset);
@@ -137,6 +150,7 @@ void find_return(PairReport& report, std::uint64_t i) {
 bool judge_whole(PairReport& report, std::uint64_t i) {
   const ReportSettings& settings = report.settings;
   if (!score_whole(report, i)) return false;
+  weigh_crossed(report, i);
   const JudgedPair& judged = report.whole.history[i & window_mask];
   bool evidence = false;  // evidence worth judging on for
   int sure = -1;
@@ -222,7 +236,9 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   if (!undecided && (report.whole.idle_pairs > settings.idle || i - report.whole.from >= report_window / 2)) {
     report.whole.active = false;
     watch_fall(report, report.whole.fall_from);
-    if (report.whole.peak >= settings.return_peak && !report.top.open) find_return(report, i);
+    if ((report.whole.peak >= settings.return_peak || report.whole.cross_peak >= settings.cross_bar) &&
+        !report.top.open)
+      find_return(report, i);
   }
   return false;
 }
@@ -236,10 +252,13 @@ void check_fall(PairReport& report, std::uint64_t i) {
     const JudgedPair& judged = report.whole.history[i & window_mask];
     for (int which = 0; which < 2; ++which)
       report.whole.check_sum[which] += whole_gain(settings, judged, which);
+    weigh_crossed(report, i);
   }
   if (scored && i + 1 < report.whole.check_end) return;
   report.whole.checking = false;
-  if (*std::max_element(std::begin(report.whole.check_sum), std::end(report.whole.check_sum)) >= settings.check_bar) {
+  if (*std::max_element(std::begin(report.whole.check_sum), std::end(report.whole.check_sum)) >=
+          settings.check_bar ||
+      report.whole.cross_peak >= settings.cross_bar) {
     std::uint64_t from = report.quick.drop_start > settings.back ? report.quick.drop_start - settings.back : 0;
     start_whole_judging(report, from);
   } else {
@@ -265,7 +284,7 @@ void start_whole_judging(PairReport& report, std::uint64_t from) {
   report.whole.active = true;
   report.whole.next = report.whole.from = from;
   std::fill(std::begin(report.whole.sum), std::end(report.whole.sum), 0.0f);
-  report.whole.peak = 0;
+  report.whole.peak = report.whole.cross_peak = 0;
   report.whole.idle_pairs = 0;
 }
 

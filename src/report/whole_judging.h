@@ -38,6 +38,7 @@ struct WholeState {
   float sum[2] = {};            // whole evidence for offsets -1 and +1
   float peak = 0;               // the most either has been in this stretch...
   std::uint64_t peak_start = 0;  // ...summed from this pair
+  float cross_peak = 0;          // the most two neighbours' evidence has been, each for the other's offset
   std::uint64_t returned_until = 0;  // stretches ending here or before were aligned back already
   std::uint64_t start[2] = {};  // where each began
   std::uint64_t idle_pairs = 0;

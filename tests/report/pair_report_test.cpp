@@ -560,6 +560,27 @@ TEST(PairReportTest, ATextMovedTwoOrThreePlacesIsNamedWhereItsWayBackFitsALittle
   }
 }
 
+// Two neighbouring translations swapped: each offset has one pair's
+// evidence, too little to look for a way back by itself; the two pairs'
+// evidence, each for the other's offset, added, has the aligner look, which
+// names the swap where the way back leads by more than a chance likeness.
+TEST(PairReportTest, TwoNeighboursSwappedAreAShiftAndAMatchAgain) {
+  const Files all = unchanged();
+  std::size_t tried = 0, named = 0;
+  for (std::size_t from = 5; from + 7 < all.translation.size(); ++from) {
+    Files files = all;
+    std::swap(files.translation[from], files.translation[from + 1]);
+    Found found = report_on(files);
+    std::vector<Finding> shifts = of_kind(found, FindingKind::shift);
+    std::vector<Finding> again = of_kind(found, FindingKind::aligned_again);
+    ++tried;
+    named += shifts.size() == 1 && again.size() == 1 && shifts[0].original_line == from + 1 &&
+             again[0].original_line == from + 3;
+  }
+  // 32 of 106 places; 9 on each offset's evidence alone.
+  EXPECT_GE(named, 28u) << named << " of " << tried;
+}
+
 // Texts that take turns, a title and then its description, as a game's
 // levels are: a slip shifts the pairs by one, while the offset the other
 // way pairs titles with titles too. The shift goes the right way, also
