@@ -76,7 +76,7 @@ float whole_gain(const ReportSettings& settings, const JudgedPair& judged, int w
 // the evidence of that one for +1 and of this one for -1, which two texts
 // swapped give, into the stretch's cross_peak.
 void weigh_crossed(PairReport& report, std::uint64_t i) {
-  if (i == 0 || report.whole.scored_from >= i || i <= report.whole.from) return;
+  if (i <= report.whole.from || report.whole.scored_from >= i) return;
   float crossed = whole_gain(report.settings, report.whole.history[(i - 1) & window_mask], 1) +
                   whole_gain(report.settings, report.whole.history[i & window_mask], 0);
   report.whole.cross_peak = std::max(report.whole.cross_peak, crossed);
