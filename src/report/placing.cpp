@@ -153,7 +153,9 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
     }
   }
   // One original without a partner beside a translation that holds two
-  // texts, the one's and its neighbour's, by its halves: a join.
+  // texts, the one's and its neighbour's, by its halves: a join, where the
+  // aligner weighed two originals for one translation there (not where a
+  // text moved is looked for).
   if (alignment.move == AlignMove::original_alone && !report.place.rows[alignment.row].original_repeats) {
     std::int64_t i = static_cast<std::int64_t>(low + alignment.row), j = i + old_offset + alignment.column;
     float best = 0;
@@ -161,7 +163,8 @@ Placement read_placement(PairReport& report, Alignment alignment, std::uint64_t 
     for (std::uint32_t row = alignment.row > 0 ? alignment.row - 1 : 0; row <= alignment.row; ++row) {
       std::int64_t d = static_cast<std::int64_t>(row) - static_cast<std::int64_t>(alignment.row);
       float lead;
-      if (row + 1 < count && joined_by_halves(report, i + d, j + d, lead) && lead > best) {
+      bool weighed = report.place.rows[row].two_originals[alignment.column + align_band] > never;
+      if (row + 1 < count && weighed && joined_by_halves(report, i + d, j + d, lead) && lead > best) {
         best = lead;
         first = row;
       }
