@@ -325,6 +325,9 @@ void judge_end(PairReport& report, const TextsLeft& left) {
     if (most > never && placement.pairs_after >= 2)
       lead_bar = std::clamp(settings.end_pairs_base + settings.end_pairs_slope * most,
                             settings.end_pairs_lead, settings.end_lead);
+    else if (most > never && placement.pairs_after == 1)
+      lead_bar = std::clamp(settings.end_lead + settings.end_one_pair_slope * most,
+                            settings.end_one_pair_lead, settings.end_lead);
     else if (most > never && most <= settings.end_written_most)
       lead_bar = settings.end_written_lead;
     // Two texts joined in one translation line, which its halves tell, on

@@ -195,6 +195,15 @@ struct ReportSettings {
   float end_pairs_lead = 5.5f;
   float end_pairs_base = 7.5f;
   float end_pairs_slope = 1.5f;
+  // With one pair after the change, scoring M as written, the lead is
+  // end_lead + end_one_pair_slope * M, at least end_one_pair_lead (in place
+  // of end_written_lead's step). On the installed catalogs, sorted and
+  // shuffled, each cut to lose a text 2 to 5 from its end or to join two
+  // there: warned 13,551 -> 14,070 times of 18,368; on the same files with
+  // their last text or two not translated yet, or one or two more, shift
+  // lines 28 -> 32 of 10,496.
+  float end_one_pair_slope = 1.0f;
+  float end_one_pair_lead = 4.0f;
   // Two texts joined in one translation line, by its halves (joined_halves_
   // lead), are named at this lead: often no pair is left after them. Joins
   // among the last five named 53.7 -> 70.0 in 100 sorted, 67.3 -> 81.0

@@ -303,10 +303,11 @@ TEST(PairReportTest, AnOriginalSplitOverTwoLinesIsNamedSo) {
 // A text lost among the last, with one, two or three pairs after it: named
 // in the fixture cut to 30 to all of its 118 texts at least as often as the
 // table says, the lead needed the less the more clearly those pairs are
-// wrong as written. One pair after: 33 of 89 (12 when the lead needed is the
-// same as where that pair may be right); two and three: 55 and 74 (53 and
-// 72 with one lesser lead, only where every such pair scores low). The same
-// files with their last text or two not translated yet get no finding.
+// wrong as written. One pair after: 41 of 89 (33 when the lead needed fell
+// only where that pair scores very low, 12 when it is the same as where that
+// pair may be right); two and three: 56 and 74 (53 and 72 with one lesser
+// lead, only where every such pair scores low). The same files with their
+// last text or two not translated yet get no finding.
 TEST(PairReportTest, ASlipAmongTheLastTextsIsNamedTheMoreReadilyTheWorseThePairsAfterItScore) {
   const Files all = unchanged();
   for (std::size_t count = 30; count <= all.original.size(); ++count) {
@@ -321,7 +322,7 @@ TEST(PairReportTest, ASlipAmongTheLastTextsIsNamedTheMoreReadilyTheWorseThePairs
   const struct {
     std::size_t after;  // pairs after the text lost
     std::size_t least;  // named, of the 89 files
-  } cases[] = {{1, 30}, {2, 54}, {3, 73}};
+  } cases[] = {{1, 38}, {2, 54}, {3, 73}};
   for (const auto& c : cases) {
     std::size_t tried = 0, named = 0;
     for (std::size_t count = 30; count <= all.original.size(); ++count) {
