@@ -250,8 +250,11 @@ void check_fall(PairReport& report, std::uint64_t i) {
   bool scored = score_whole(report, i);
   if (scored) {
     const JudgedPair& judged = report.whole.history[i & window_mask];
+    // From the pair where it is best begun: the quick evidence may begin
+    // a pair or two before the texts slip, at pairs that match as written.
     for (int which = 0; which < 2; ++which)
-      report.whole.check_sum[which] += whole_gain(settings, judged, which);
+      report.whole.check_sum[which] =
+          std::max(0.0f, report.whole.check_sum[which] + whole_gain(settings, judged, which));
     weigh_crossed(report, i);
   }
   if (scored && i + 1 < report.whole.check_end) return;
