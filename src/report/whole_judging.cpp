@@ -225,10 +225,6 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
     report.whole.scored_from = report.whole.scored_until = 0;  // the scores were at the old offset
     report.whole.active = false;
     report.quick.drop_sum = 0;
-    // The falls let go before it were this shift's, or at another offset:
-    // they rest nothing after it.
-    report.quick.false_falls = 0;
-    report.quick.false_fall_quiet = settings.quiet;
     report.quick.next = i + 1;  // the pairs after it are judged again at the new offset
     if (report.offset > most_offset || report.offset < -most_offset) report.stopped = true;
     return true;
@@ -240,13 +236,6 @@ bool judge_whole(PairReport& report, std::uint64_t i) {
   if (!undecided && (report.whole.idle_pairs > settings.idle || i - report.whole.from >= report_window / 2)) {
     report.whole.active = false;
     watch_fall(report, report.whole.fall_from);
-    // The fall that called it, if it goes on calling, is judged from where
-    // the evidence at the stretch's end began, not over the same stretch
-    // again: that evidence may be a shift begun near its end.
-    std::uint64_t began = i;
-    for (int which = 0; which < 2; ++which)
-      if (report.whole.sum[which] > 0) began = std::min(began, report.whole.start[which]);
-    report.quick.drop_start = std::max(report.quick.drop_start, began);
     if ((report.whole.peak >= settings.return_peak || report.whole.cross_peak >= settings.cross_bar) &&
         !report.top.open)
       find_return(report, i);
@@ -261,11 +250,8 @@ void check_fall(PairReport& report, std::uint64_t i) {
   bool scored = score_whole(report, i);
   if (scored) {
     const JudgedPair& judged = report.whole.history[i & window_mask];
-    // From the pair where it is best begun: the quick evidence may begin
-    // a pair or two before the texts slip, at pairs that match as written.
     for (int which = 0; which < 2; ++which)
-      report.whole.check_sum[which] =
-          std::max(0.0f, report.whole.check_sum[which] + whole_gain(settings, judged, which));
+      report.whole.check_sum[which] += whole_gain(settings, judged, which);
     weigh_crossed(report, i);
   }
   if (scored && i + 1 < report.whole.check_end) return;

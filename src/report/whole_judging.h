@@ -31,7 +31,7 @@ struct WholeState {
   bool active = false;      // it judges the pairs too
   bool checking = false;    // it weighs only the first pairs of a fall, to tell whether to go on
   std::uint64_t check_end = 0;  // the pair after them
-  float check_sum[2] = {};      // their evidence for offsets -1 and +1, from where each is best begun
+  float check_sum[2] = {};      // their evidence for offsets -1 and +1
   std::uint64_t fall_from = 0;  // where the fall that called it began
   std::uint64_t next = 0;       // the next pair it judges
   std::uint64_t from = 0;       // the first pair of this stretch

@@ -1444,40 +1444,4 @@ TEST(PairReportTest, TheJudgingAfterFallsKeepsToItsShareOfThePairs) {
   EXPECT_LE(report->whole.judged, pairs / 64);
 }
 
-// Texts that only their numbers tell apart: the quick scores cannot see a
-// shift among them, the whole ones can.
-Files numbered_texts(std::size_t count) {
-  Files files;
-  for (std::size_t n = 0; n < count; ++n) {
-    std::string number = std::to_string((n * 7919) % 1000);
-    files.original.push_back("Level " + number + " reached.");
-    files.translation.push_back("Stufe " + number + " erreicht.");
-  }
-  return files;
-}
-
-// A slip right after two odd pairs: the quick evidence of the fall begins
-// at them, and the first pairs weighed whole hold them and the pair the slip
-// leaves right (a join's first text) before the evidence of the shift. The
-// pairs after score as usual on the quick features, so no later fall calls
-// the judging again: weighed from where it is best begun, the evidence is
-// judged there. Found within 2 texts at all 18 places (joins at 11 and
-// texts lost at none when those pairs were summed from the fall's start).
-TEST(PairReportTest, ASlipRightAfterOddPairsIsFoundWhereTheQuickScoresSeeNoMore) {
-  for (Slip slip : {Slip::translations_joined, Slip::translation_lost}) {
-    std::size_t tried = 0, found = 0;
-    for (std::size_t at = 40; at < 160; at += 7) {
-      Files files = numbered_texts(200);
-      files.translation[at - 2] += " (draft, check me)";
-      files.translation[at - 1] += " (draft, check me)";
-      std::size_t first_wrong = make_slip(files, slip, at);
-      std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
-      ++tried;
-      found += !shifts.empty() && std::labs(static_cast<long>(shifts[0].original_line) - 1 -
-                                            static_cast<long>(first_wrong)) <= 2;
-    }
-    EXPECT_GE(found, tried) << test::slip_name(slip) << ": " << found << " of " << tried;
-  }
-}
-
 }  // namespace

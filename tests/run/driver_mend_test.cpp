@@ -218,15 +218,12 @@ TEST_F(MendRun, ASlipAtAnyPlaceLeavesFewWrongPairsUnmarked) {
 // may each be placed two texts off, and are marked so. Marked one either
 // way only, 2 places moved 3, 4 moved 5 and 11 moved 10 left an unmarked
 // wrong pair. One move of 5 found (text 29's) is named a shorter move of a
-// text further on, and its first pair is left unmarked. Where the first
-// pairs of a fall are weighed from their best start, 74 moves of 5 are
-// found, not 71, and 5 of them leave an unmarked wrong pair, not 3 (on the
-// installed catalogs, 2.8 -> 2.7 in 100 sorted, 3.3 shuffled, either way).
+// text further on, and its first pair is left unmarked.
 TEST_F(MendRun, ATextMovedAFewPlacesLeavesFewWrongPairsUnmarked) {
   std::size_t texts = message_texts(true).size();
   const struct {
     std::size_t places, most;  // places with an unmarked wrong pair
-  } cases[] = {{3, 0}, {5, 5}, {10, 6}};
+  } cases[] = {{3, 0}, {5, 3}, {10, 6}};
   for (auto [places, most] : cases) {
     std::vector<std::size_t> unmarked, found;
     for (std::size_t at = 5; at + places + 6 < texts; ++at) {
