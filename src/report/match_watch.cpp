@@ -206,9 +206,11 @@ void judge_watch(PairReport& report, bool last) {
   MatchWatch& watch = report.watch;
   std::uint64_t end = watch.from + watch_after;
   if (!watch.watching || (report.quick.next < end && !last && !report.stopped)) return;
-  // The quick scores since the fall must have stayed low.
+  // The quick scores since the fall must have stayed low. Where they did
+  // not, or where the pairs after the fall match as written (below), a
+  // later fall among those pairs (where they stop matching) may be watched.
   if (report.stopped || quick_samples_since(report) == 0 || !watch_looks_low(report))
-    return end_watch(watch, watch.from + watch_after);
+    return end_watch(watch, watch.from + 1);
   end = std::min(end, report.quick.next);
   // From watch_before pairs before the fall, as far as the texts are held
   // (the furthest translation a pair is weighed against too).
@@ -234,7 +236,7 @@ void judge_watch(PairReport& report, bool last) {
   std::uint64_t firsts = 0;
   for (std::uint64_t k = watch.from; k < end; k += watch_first_stride, ++firsts) first += far_at(report, k);
   if (first > report.settings.watch_first_bar * static_cast<float>(firsts))
-    return end_watch(watch, watch.from + watch_after);
+    return end_watch(watch, watch.from + 1);
   Weighing weighing = weigh_stretch(report, start, end);
   if (!weighing.placed) {
     // A place too near the end of the pairs weighed is weighed again, with

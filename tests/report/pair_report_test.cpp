@@ -1261,6 +1261,37 @@ TEST(PairReportTest, PairsThatStopMatchingAreNamedWhereTheyStop) {
   }
 }
 
+// The same at places 5 apart, the rest shuffled: named so, within 2 texts,
+// at least as often as the table says. A watch on an earlier fall among
+// the pairs that match (an odd pair) that ends without weighing them leaves
+// a later fall, where they stop matching, to be watched: 44 of the 60
+// places in the messages, 41 when it rested the watch for as long as it had
+// watched. Most of the rest are named as slips.
+TEST(PairReportTest, PairsThatStopMatchingAreNamedWhereverTheyStop) {
+  const struct {
+    const char* what;
+    Files files;
+    std::size_t from, to;  // the places tried
+    std::size_t least;     // named so
+  } cases[] = {{"messages", unchanged(4), 60, 360, 44}, {"dialogue", dialogue(900), 100, 700, 109}};
+  for (const auto& c : cases) {
+    std::size_t tried = 0, named = 0;
+    std::string missed;
+    for (std::size_t right = c.from; right < c.to; right += 5) {
+      Files files = c.files;
+      std::shuffle(files.translation.begin() + static_cast<long>(right), files.translation.end(),
+                   std::minstd_rand(static_cast<unsigned>(right)));
+      std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
+      ++tried;
+      bool told = !shifts.empty() && shifts[0].unmatched &&
+                  std::labs(static_cast<long>(shifts[0].original_line) - static_cast<long>(right + 1)) <= 2;
+      named += told;
+      if (!told) missed.append(" ").append(std::to_string(right));
+    }
+    EXPECT_GE(named, c.least) << c.what << ": " << named << " of " << tried << "; missed at" << missed;
+  }
+}
+
 // Whatever the slip, what the report finds of a pair is final before
 // most_decision_delay more pairs have been taken, so that a reader of the
 // findings may hold that many pairs to mend them: slips in the middle, at
