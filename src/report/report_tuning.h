@@ -177,7 +177,8 @@ struct ReportSettings {
   // of 1312 (4 for the window's judging alone, which named 41).
   float end_lead = 8.0f;
   // A change whose pairs as written, from it to the last, each score at most
-  // end_written_most is named at end_written_lead: those pairs are clearly
+  // end_written_most is named at end_written_lead (a join with no pair
+  // after it; for one pair or more, the leads below): those pairs are clearly
   // wrong, which those of a file whose last texts are not translated yet are
   // not. Slips among the last five named within 2 texts 71.2 | 78.9 in 100
   // (sorted | shuffled) without, 73.1 | 80.9 with, and no more shift lines

@@ -1264,21 +1264,28 @@ TEST(PairReportTest, PairsThatStopMatchingAreNamedWhereTheyStop) {
 // The same at places 5 apart, the rest shuffled: named so, within 2 texts,
 // at least as often as the table says. A watch on an earlier fall among
 // the pairs that match (an odd pair) that ends without weighing them leaves
-// a later fall, where they stop matching, to be watched: 44 of the 60
-// places in the messages, 41 when it rested the watch for as long as it had
-// watched. Most of the rest are named as slips.
+// a later fall, where they stop matching, to be watched. When such a watch
+// rested the watch for as long as it had watched: 41 of the 60 places in
+// the messages, where the pairs after the fall matched as written; 106 of
+// 120 in the dialogue with an odd pair 80 texts before the place, where the
+// quick scores since it did not stay low. Most of the rest are named as
+// slips.
 TEST(PairReportTest, PairsThatStopMatchingAreNamedWhereverTheyStop) {
   const struct {
     const char* what;
     Files files;
     std::size_t from, to;  // the places tried
-    std::size_t least;     // named so
-  } cases[] = {{"messages", unchanged(4), 60, 360, 44}, {"dialogue", dialogue(900), 100, 700, 109}};
+    std::size_t odd_before;  // an odd pair this many texts before the place, if any
+    std::size_t least;       // named so
+  } cases[] = {{"messages", unchanged(4), 60, 360, 0, 44},
+               {"dialogue", dialogue(900), 100, 700, 0, 109},
+               {"dialogue, an odd pair 80 texts before", dialogue(900), 100, 700, 80, 110}};
   for (const auto& c : cases) {
     std::size_t tried = 0, named = 0;
     std::string missed;
     for (std::size_t right = c.from; right < c.to; right += 5) {
       Files files = c.files;
+      if (c.odd_before > 0) files.translation[right - c.odd_before] += " (draft, check me)";
       std::shuffle(files.translation.begin() + static_cast<long>(right), files.translation.end(),
                    std::minstd_rand(static_cast<unsigned>(right)));
       std::vector<Finding> shifts = of_kind(report_on(files), FindingKind::shift);
