@@ -47,8 +47,8 @@ TEST_F(LinemendRun, HelpVersionAndTheUsageLine) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
-  expect_run(run({"--version"}), console("linemend 1.13.0\n"), "", 0, precious);
-  expect_run(run({"-o", "y.txt", "--version", "x.txt"}), console("linemend 1.13.0\n"), "", 0, precious);
+  expect_run(run({"--version"}), console("linemend 1.14.0\n"), "", 0, precious);
+  expect_run(run({"-o", "y.txt", "--version", "x.txt"}), console("linemend 1.14.0\n"), "", 0, precious);
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"x.txt"}, {"-v"}}) {
     SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
     expect_run(run(arguments), console(usage_message), "", 2, precious);
